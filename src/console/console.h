@@ -1,0 +1,91 @@
+// The console services that every screen uses: the text screen, line input
+// with its editing keys and conversions, timed pauses and key waits sharing one
+// queue of keystrokes, the random source and the time of day. Everything that
+// leaves the process goes through the TerminalDevice and the clocks.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "console/key_decoder.h"
+#include "console/keys.h"
+#include "console/platform.h"
+#include "console/random_source.h"
+#include "console/text_screen.h"
+
+namespace kart {
+
+// Thrown to end the program from anywhere (quit, break, end of input); the
+// entry point restores the terminal and exits with the status.
+struct ProgramExit {
+  int status = 0;
+};
+
+inline constexpr int kExitEndOfInput = 1;
+
+class Console {
+ public:
+  // The queue holds this many keystrokes; more are refused with the bell.
+  static constexpr std::size_t kQueueCapacity = 4096;
+  static constexpr std::size_t kLineLimit = 255;
+  static constexpr std::size_t kRunLimit = 16;
+
+  Console(TerminalDevice& terminal, MonotonicClock& clock, TimeOfDayClock& timeOfDay);
+
+  TextScreen& screen() { return screen_; }
+  const TextScreen& screen() const { return screen_; }
+  RandomSource& random() { return random_; }
+
+  // The text screen operations, as the screens call them.
+  void enterTextMode() { screen_.enterTextMode(); }
+  void clearScreen() { screen_.clearScreen(); }
+  void moveCursor(int row, int column) { screen_.moveCursor(row, column); }
+  void setColors(int foreground, int background) { screen_.setColors(foreground, background); }
+  void printText(std::string_view text, bool endLine) { screen_.printText(text, endLine); }
+  void printNumber(std::int16_t value, bool endLine) { screen_.printNumber(value, endLine); }
+  void printNumber(std::int32_t value, bool endLine) { screen_.printNumber(value, endLine); }
+  void printNumber(float value, bool endLine) { screen_.printNumber(value, endLine); }
+
+  // Line input: writes the prompt, edits a line, converts it; a line that does
+  // not convert shows "Redo from start" and is asked again.
+  float readNumber(std::string_view prompt);
+  Text readText(std::string_view prompt);
+  // One edited line as typed, before any conversion.
+  Text readLine(std::string_view prompt);
+
+  // Waits n seconds in timer ticks, or until a key arrives (which stays queued).
+  void pauseSeconds(std::int32_t seconds);
+  void waitForKey();
+  [[noreturn]] void endProgram();
+
+  float timeOfDaySeconds();
+  void reseedFromClock();
+
+  std::size_t queuedKeys() const { return queue_.size(); }
+  // The pause length in timer ticks: 18 n + n / 5 rounded (3 and 4 up).
+  static std::int64_t pauseTicks(std::int32_t seconds);
+
+ private:
+  struct Line;
+  void editLine(Line& line);
+  Key takeKey();
+  // Presents the screen and waits once; returns how many keys were queued.
+  std::size_t waitOnce(std::optional<std::int64_t> deadline);
+  void queueKey(const Key& key);
+  void waitUntil(std::int64_t deadline);  // discards what arrives meanwhile
+  [[noreturn]] void breakProgram();
+  std::int64_t tickDeadline(std::int64_t ticks);
+
+  TerminalDevice& terminal_;
+  MonotonicClock& clock_;
+  TimeOfDayClock& timeOfDay_;
+  TextScreen screen_;
+  RandomSource random_;
+  KeyDecoder decoder_;
+  std::deque<Key> queue_;
+  std::int64_t epoch_;
+};
+
+}  // namespace kart

@@ -1,0 +1,52 @@
+// What the game needs from outside the process, behind narrow interfaces: a
+// monotonic clock, the local time of day and a terminal device. The POSIX
+// versions live beside this file; tests use fakes with a virtual clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/random_source.h"
+
+namespace kart {
+
+class TextScreen;
+
+// Nanoseconds on a clock that never jumps.
+class MonotonicClock {
+ public:
+  virtual ~MonotonicClock() = default;
+  virtual std::int64_t nowNanos() = 0;
+};
+
+class TimeOfDayClock {
+ public:
+  virtual ~TimeOfDayClock() = default;
+  virtual TimeOfDay now() = 0;
+};
+
+enum class InputEvent {
+  Bytes,       // bytes arrived (appended to the buffer)
+  Timeout,     // the deadline passed first
+  Break,       // an interrupt from outside: acts as Ctrl+Break
+  EndOfInput,  // end of file or a hung-up terminal
+};
+
+class TerminalDevice {
+ public:
+  virtual ~TerminalDevice() = default;
+  // Makes the terminal show the screen: cells, cursor position, visibility and
+  // shape. Called before every wait, so everything printed is visible.
+  virtual void present(const TextScreen& screen) = 0;
+  // Sounds the bell (with the next present or at once).
+  virtual void bell() = 0;
+  // Blocks until input bytes arrive (appended to bytes), the monotonic
+  // deadline passes, or an event happens. No deadline waits without limit.
+  virtual InputEvent waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) = 0;
+  // Puts the terminal back as it was before the program started. The last
+  // screen stays on display with the cursor shown below the last output.
+  virtual void restore() = 0;
+};
+
+}  // namespace kart

@@ -1,0 +1,79 @@
+// The 80x25 colour text screen as pure data: cells, a cursor with its row-full
+// state, the colours in force and the cursor's visibility and shape. It does no
+// I/O; a renderer shows it on a real terminal. Rows 1 to 24 scroll, row 25 never.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/cp850.h"
+
+namespace kart {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kScrollRows = 24;
+
+struct ScreenCell {
+  std::uint8_t character = ' ';
+  std::uint8_t foreground = 7;  // 0 to 15
+  std::uint8_t background = 0;  // 0 to 7
+  bool blink = false;
+  bool operator==(const ScreenCell&) const = default;
+};
+
+enum class CursorShape : std::uint8_t { Underline, HalfBlock };
+
+class TextScreen {
+ public:
+  TextScreen();
+
+  void enterTextMode();
+  void clearScreen();
+  void moveCursor(int row, int column);
+  void setColors(int foreground, int background);
+  void printText(std::string_view text, bool endLine);
+  void printNumber(std::int16_t value, bool endLine);
+  void printNumber(std::int32_t value, bool endLine);
+  void printNumber(float value, bool endLine);
+  void putChar(std::uint8_t character);
+  void newLine();
+  // The line feed of the break message: like newLine, but row 25 takes part:
+  // from row 24 the cursor goes to row 25, and on row 25 all 25 rows scroll.
+  void newLineAllRows();
+  void showCursor(bool shown);
+  void setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+  // The function-key legend that Ctrl+T shows over row 25.
+  void setLegendShown(bool shown) { legendShown_ = shown; }
+
+  const ScreenCell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // What the display shows at a cell: the legend over row 25 while it is shown.
+  ScreenCell displayCell(int row, int column) const;
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }  // 81 while the row is full
+  bool cursorShown() const { return cursorShown_; }
+  CursorShape cursorShape() const { return cursorShape_; }
+  bool legendShown() const { return legendShown_; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  // Rows scrolled since creation; line input follows its text up with it.
+  std::uint64_t scrollCount() const { return scrollCount_; }
+
+ private:
+  ScreenCell blankCell() const;
+  void scrollUp(int lastRow);
+  void printItem(std::string_view item, bool endLine);
+
+  std::array<std::array<ScreenCell, kColumns>, kRows> cells_{};
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  bool cursorShown_ = false;
+  CursorShape cursorShape_ = CursorShape::Underline;
+  bool legendShown_ = false;
+  std::uint64_t scrollCount_ = 0;
+};
+
+}  // namespace kart
