@@ -5,7 +5,10 @@
 namespace kart::testing {
 
 InputEvent ScriptedTerminal::waitInput(std::optional<std::int64_t> deadline, std::string& bytes) {
-  if (deadline) ++timedWaits;
+  if (deadline) {
+    ++timedWaits;
+    shownAtPauses.push_back(last);
+  }
   if (!script_.empty() && (!deadline || script_.front().duringPause)) {
     Item item = std::move(script_.front());
     script_.pop_front();

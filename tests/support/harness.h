@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "career/career_state.h"
 #include "career/screen_flow.h"
@@ -66,6 +67,7 @@ class ScriptedTerminal : public TerminalDevice {
   int restores = 0;
   int timedWaits = 0;
   TextScreen last;
+  std::vector<TextScreen> shownAtPauses;  // the screen at the start of each timed wait
 
  private:
   struct Item {
