@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ControlCharactersAreTyped", {"a\x01\x1a"}, "a\x01\x1a"},
         EditCase{"SuperscriptTwoIsDropped", {"a\xc2\xb2" "b"}, "ab"},
         EditCase{"AccentsAreCodePage850", {"Jo\xc3\xa3o"}, "Jo\xc6o"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(LineInput, EnterAloneGivesZeroOrEmptyAtOnce) {
   Harness h;

@@ -50,7 +50,9 @@ TEST(TextScreen, FitRuleMovesWholeItemsToTheNextRow) {
     s.moveCursor(5, c.column);
     s.printText(Text(static_cast<std::size_t>(c.length), '#'), false);
     EXPECT_EQ(s.cell(c.startRow, c.startColumn).character, '#') << c.column << " " << c.length;
-    if (c.startColumn > 1) EXPECT_EQ(s.cell(c.startRow, c.startColumn - 1).character, ' ');
+    if (c.startColumn > 1) {
+      EXPECT_EQ(s.cell(c.startRow, c.startColumn - 1).character, ' ');
+    }
   }
   TextScreen s;
   s.moveCursor(5, 1);

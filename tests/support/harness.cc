@@ -24,9 +24,9 @@ InputEvent ScriptedTerminal::waitInput(std::optional<std::int64_t> deadline, std
   return InputEvent::EndOfInput;
 }
 
-std::optional<NextScreen> Harness::runOnce(ScreenProcedure screen) {
+std::optional<NextScreen> Harness::runOnce(ScreenProcedure procedure) {
   try {
-    return screen(game);
+    return procedure(game);
   } catch (const ProgramExit& exit) {
     exitStatus = exit.status;
     return std::nullopt;

@@ -91,7 +91,7 @@ struct Harness {
   TextScreen& screen() { return console.screen(); }
   // Runs one screen procedure; returns what comes next, or nullopt when the
   // program ended inside it (exitStatus then holds the status).
-  std::optional<NextScreen> runOnce(ScreenProcedure screen);
+  std::optional<NextScreen> runOnce(ScreenProcedure procedure);
   // Runs screens from one until the program ends; returns the exit status.
   int runFrom(ScreenProcedure first);
   // Runs screens from one until the next screen is `stop` (not run) or the

@@ -1,0 +1,38 @@
+// Feeds arbitrary lines to the text rule. A converted text is always a run
+// of the line's own characters, so never longer than it; an unquoted answer
+// holds no comma and ends in no blank; blanks before the line change nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/number_rule.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  const std::optional<kart::Text> text = kart::convertText(line);
+
+  require(kart::convertText(" \t\n" + std::string(line)) == text);
+  if (!text) return 0;
+  require(text->size() <= line.size());
+  require(line.find(*text) != std::string_view::npos);
+
+  const std::size_t start = line.find_first_not_of(" \t\n");
+  const bool quoted = start != std::string_view::npos && line[start] == '"';
+  if (quoted) {
+    require(text->find('"') == kart::Text::npos);
+  } else {
+    require(text->find(',') == kart::Text::npos);
+    require(text->empty() || text->back() != ' ');
+  }
+  return 0;
+}
