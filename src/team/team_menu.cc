@@ -1,10 +1,40 @@
-// Placeholder until team management lands: back to the main menu.
+// The team menu: default supplier names on entry, then the four choices.
 #include "team/team_menu.h"
 
+#include <array>
+
 #include "career/menus.h"
+#include "team/shop.h"
 
 namespace kart {
+namespace {
 
-NextScreen runTeamMenu(Game&) { return {runMainMenu}; }
+constexpr std::array<ScreenLine, 4> kTeamMenuLines = {{
+    {10, 25, "(1) - Comprar Peças"},
+    {11, 25, "(2) - Mecânicos"},
+    {12, 25, "(3) - Status"},
+    {13, 25, "(4) - Voltar"},
+}};
+
+}  // namespace
+
+NextScreen runTeamMenu(Game& game) {
+  game.console.clearScreen();
+  giveDefaultNames(game.career);
+  return runTeamMenuScreen(game);
+}
+
+NextScreen runTeamMenuScreen(Game& game) {
+  Console& c = game.console;
+  c.clearScreen();
+  printLines(c, kTeamMenuLines);
+  c.moveCursor(15, 25);
+  const float answer = c.readNumber("Digite o nº de sua escolha :"_cp);
+  if (selects(answer, 1)) return {runPartsShop};
+  if (selects(answer, 2)) return {runMechanicsShop};
+  if (selects(answer, 3)) return {runTeamStatus};
+  if (selects(answer, 4)) return {runMainMenu};
+  return {runTeamMenuScreen};
+}
 
 }  // namespace kart
