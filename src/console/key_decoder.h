@@ -2,6 +2,10 @@
 // code page 850, control bytes, and the escape sequences of common terminals.
 // It does no I/O and reads no clock: time is passed in, so that a lone Esc can
 // be told from the start of a sequence by a short timeout.
+//
+// The decoder is a small state machine (ground, UTF-8 tail, after Esc, inside
+// CSI or SS3) whose finished sequences are looked up in tables of terminal
+// keys; a key's modifiers then pick what the PC keyboard would have given.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +20,9 @@ namespace kart {
 
 class KeyDecoder {
  public:
-  // How long an unfinished sequence may wait for its next byte.
+  // How long an unfinished sequence may wait for its next byte. Terminals
+  // write a whole sequence at once, so this only has to cover a split read;
+  // it is kept well under what a person notices after pressing Esc.
   static constexpr std::int64_t kEscapeTimeoutNanos = 25'000'000;
 
   // Decodes bytes received at nowNanos and appends every complete key.
@@ -30,8 +36,33 @@ class KeyDecoder {
   void reset();
 
  private:
-  std::string pending_;
-  std::int64_t pendingSince_ = 0;
+  enum class State : std::uint8_t {
+    Ground,
+    Utf8,          // inside a multi-byte UTF-8 character
+    Escape,        // after ESC
+    EscapeEscape,  // after ESC ESC: Alt in front of a sequence, or two Escs
+    Csi,           // after ESC [, collecting parameters
+    CsiBracket,    // after ESC [ [: the Linux console's F1 to F5
+    Ss3,           // after ESC O, collecting parameters
+  };
+
+  void step(unsigned char byte, std::vector<Key>& keys);
+  void startUtf8(unsigned char lead);
+  void settle(std::vector<Key>& keys);
+  void finishCsi(unsigned char final, std::vector<Key>& keys);
+  void finishSs3(unsigned char final, std::vector<Key>& keys);
+  void emit(std::optional<Key> key, std::vector<Key>& keys);
+  void toGround();
+
+  State state_ = State::Ground;
+  bool alt_ = false;        // an extra ESC came first: the key was pressed with Alt
+  std::string params_;      // parameter and intermediate bytes of the sequence
+  bool overlong_ = false;   // more parameter bytes than any key sends
+  char32_t codePoint_ = 0;  // UTF-8 character so far
+  int utf8Left_ = 0;        // continuation bytes still expected
+  unsigned char utf8Low_ = 0x80;   // the range allowed for the next one
+  unsigned char utf8High_ = 0xBF;
+  std::int64_t lastByteAt_ = 0;
 };
 
 }  // namespace kart

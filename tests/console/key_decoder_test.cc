@@ -1,0 +1,300 @@
+// Byte sequences of real terminals -> keys. Each table line is what a
+// terminal sends and the keys line input must see, written as names
+// (Left, WordLeft, ...), 'c' for a typed printable character and #n for any
+// other typed code page 850 character.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kart {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+
+std::string describe(const std::vector<Key>& keys) {
+  static constexpr const char* kNames[] = {
+      "Character", "Enter",     "Backspace", "Delete", "Left",   "Right",   "Home",
+      "End",       "WordLeft",  "WordRight", "DeleteToEnd", "Escape", "Insert", "Tab",
+      "Legend",    "Nothing",   "Break",     "FunctionKey", "Bell"};
+  std::string out;
+  for (const Key& key : keys) {
+    if (!out.empty()) out += ' ';
+    if (key.code != KeyCode::Character) {
+      out += kNames[static_cast<int>(key.code)];
+    } else if (key.character >= 0x20 && key.character < 0x7F) {
+      out += '\'';
+      out += static_cast<char>(key.character);
+      out += '\'';
+    } else {
+      out += '#' + std::to_string(key.character);
+    }
+  }
+  return out;
+}
+
+// Everything fed at once, then whatever waits is settled by the timeout.
+std::string decode(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.feed(bytes, 0, keys);
+  decoder.expire(1000 * kMs, keys);
+  return describe(keys);
+}
+
+// The same bytes fed one at a time, all at the same moment.
+std::string decodeByteByByte(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (char c : bytes) decoder.feed(std::string_view(&c, 1), 0, keys);
+  decoder.expire(1000 * kMs, keys);
+  return describe(keys);
+}
+
+struct Line {
+  const char* bytes;
+  const char* keys;
+};
+
+void expectTable(const std::vector<Line>& table) {
+  for (const Line& line : table) {
+    EXPECT_EQ(decode(line.bytes), line.keys) << "bytes: " << ::testing::PrintToString(std::string(line.bytes));
+    // A sequence split across reads decodes the same.
+    EXPECT_EQ(decodeByteByByte(line.bytes), line.keys)
+        << "byte by byte: " << ::testing::PrintToString(std::string(line.bytes));
+  }
+}
+
+TEST(KeyDecoder, ControlBytesFollowTheCtrlKeyColumn) {
+  expectTable({
+      {"\x01", "#1"},          {"\x02", "WordLeft"},   {"\x03", "Break"},       {"\x04", "#4"},
+      {"\x05", "DeleteToEnd"}, {"\x06", "WordRight"},  {"\x07", "Bell"},        {"\x08", "Backspace"},
+      {"\x09", "Tab"},         {"\x0a", "Nothing"},    {"\x0b", "Home"},        {"\x0c", "Bell"},
+      {"\x0d", "Enter"},       {"\x0e", "End"},        {"\x0f", "#15"},         {"\x10", "#16"},
+      {"\x11", "#17"},         {"\x12", "Insert"},     {"\x13", "#19"},         {"\x14", "Legend"},
+      {"\x15", "Escape"},      {"\x16", "#22"},        {"\x17", "#23"},         {"\x18", "#24"},
+      {"\x19", "#25"},         {"\x1a", "#26"},        {"\x1c", "Right"},       {"\x1d", "Left"},
+      {"\x1e", "Bell"},        {"\x1f", "Bell"},       {"\x7f", "Backspace"},   {"\x1b", "Escape"},
+  });
+  EXPECT_EQ(decode(std::string_view("\0", 1)), "Bell");  // Ctrl+2, Ctrl+Space
+}
+
+TEST(KeyDecoder, PrintableAsciiAndUtf8MapToCodePage850) {
+  expectTable({
+      {"a Z~", "'a' ' ' 'Z' '~'"},
+      {"\xC3\xA9", "#130"},          // é
+      {"\xC3\xA3\xC3\x83", "#198 #199"},  // ã Ã
+      {"\xC3\x88\xC3\x8D", "#212 #214"},  // È Í
+      {"\xC2\xBA", "#167"},          // º
+      {"\xC4\xB1", "#213"},          // ı, where code page 858 has the euro
+      {"\xE2\x96\x91", "#176"},      // ░
+      {"\xC2\xB2", "#253"},          // ², typed as any other character
+      {"\xC2\xA0", "#255"},          // no-break space
+      {"\xE2\x82\xAC", "Bell"},      // €: not in code page 850
+      {"\xF0\x9F\x98\x80", "Bell"},  // an emoji
+      {"\xC2\x85", ""},              // a C1 control is no character
+  });
+}
+
+TEST(KeyDecoder, InvalidUtf8IsDroppedAndDecodingResumes) {
+  expectTable({
+      {"\xC0\x80" "a", "'a'"},              // overlong NUL
+      {"\xE0\x80\xAF" "a", "'a'"},          // overlong
+      {"\xED\xA0\x80" "a", "'a'"},          // a surrogate
+      {"\xF4\x90\x80\x80" "a", "'a'"},      // above U+10FFFF
+      {"\xF5\xFF\xFE" "a", "'a'"},          // never valid
+      {"\x80\xBF" "a", "'a'"},              // stray continuations
+      {"\xC3" "a", "'a'"},                  // truncated by ASCII
+      {"\xE2\x82" "\xC3\xA9", "#130"},      // truncated by a new character
+      {"\xE1" "\x1b[D", "Left"},            // truncated by a sequence
+      {"\xC3", ""},                         // truncated at the end: dropped at the timeout
+  });
+}
+
+TEST(KeyDecoder, CursorKeysInEveryTerminalsForm) {
+  expectTable({
+      // Normal and application cursor-key mode (xterm, VTE, kitty).
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", "Bell Bell Right Left"},
+      {"\x1bOA\x1bOB\x1bOC\x1bOD", "Bell Bell Right Left"},
+      {"\x1b[H\x1b[F\x1bOH\x1bOF", "Home End Home End"},
+      // Home and End inside tmux, screen and on the Linux console; rxvt.
+      {"\x1b[1~\x1b[4~", "Home End"},
+      {"\x1b[7~\x1b[8~", "Home End"},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "Insert Delete Bell Bell"},
+      {"\x1bOM", "Enter"},  // keypad Enter in application keypad mode
+      {"\x1bOp\x1bOy\x1bOk\x1bOn", "'0' '9' '+' '.'"},
+  });
+}
+
+TEST(KeyDecoder, ModifiersPickWhatThePcKeyboardGives) {
+  expectTable({
+      // xterm's CSI 1;m forms.
+      {"\x1b[1;5D\x1b[1;5C", "WordLeft WordRight"},
+      {"\x1b[1;5H\x1b[1;5F", "Bell DeleteToEnd"},
+      {"\x1b[1;2D\x1b[1;2C\x1b[1;2H\x1b[1;2F", "Left Right Home End"},  // Shift changes nothing
+      {"\x1b[1;6D", "WordLeft"},   // Ctrl+Shift
+      {"\x1b[1;3D\x1b[1;9C", "Bell Bell"},  // Alt, Meta
+      {"\x1b[1;69D", "WordLeft"},  // Ctrl with Caps Lock reported (kitty)
+      {"\x1b[5;5~\x1b[6;5~", "Bell Bell"},
+      {"\x1b[4;5~", "DeleteToEnd"},
+      {"\x1b[3;5~\x1b[3;2~\x1b[2;2~", "Bell Delete Insert"},
+      {"\x1b[1;5A\x1b[1;5B", "Bell Bell"},
+      // rxvt: ^ is Ctrl, $ is Shift, @ both; CSI a-d Shift+arrows; SS3 a-d Ctrl+arrows.
+      {"\x1b[7^\x1b[8^\x1b[8@", "Bell DeleteToEnd DeleteToEnd"},
+      {"\x1b[5^\x1b[6^\x1b[3^", "Bell Bell Bell"},
+      {"\x1b[7$\x1b[8$\x1b[2$", "Home End Insert"},
+      {"\x1bOd\x1bOc\x1bOa\x1bOb", "WordLeft WordRight Bell Bell"},
+      {"\x1b[d\x1b[c\x1b[a", "Left Right Bell"},
+      // Old terminals with the modifier after SS3.
+      {"\x1bO5D\x1bO1;5C", "WordLeft WordRight"},
+      // Shift+Tab.
+      {"\x1b[Z", "Bell"},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeysInAllForms) {
+  expectTable({
+      {"\x1bOP\x1bOQ\x1bOR\x1bOS", "FunctionKey FunctionKey FunctionKey FunctionKey"},
+      {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~", "FunctionKey FunctionKey FunctionKey FunctionKey"},  // rxvt
+      {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+       "FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey"},  // Linux console
+      {"\x1b[P\x1b[Q\x1b[S", "FunctionKey FunctionKey FunctionKey"},  // kitty
+      {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+       "FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey"},
+      // With Shift, Ctrl or Alt a function key only rings.
+      {"\x1b[1;2P\x1b[1;5R\x1b[15;5~\x1b[24;3~", "Bell Bell Bell Bell"},
+      {"\x1b[25~\x1b[34~\x1b[11^", "Bell Bell Bell"},  // F13-F20 (Shift+F-keys), rxvt Ctrl+F1
+  });
+}
+
+TEST(KeyDecoder, AltKeysRing) {
+  expectTable({
+      {"\x1b" "a", "Bell"},
+      {"\x1b" "1\x1b-\x1b=", "Bell Bell Bell"},
+      {"\x1b\xC3\xA9", "Bell"},       // Alt+é
+      {"\x1b\x09", "Bell"},           // Shift+Tab with Debian's console keymap
+      {"\x1b\x1b[D", "Bell"},         // rxvt's Alt+Left: ESC before the sequence
+      {"\x1b\x1bOP", "Bell"},
+      {"\x1b\x1b" "a", "Escape Bell"},  // Esc, then Alt+a
+  });
+}
+
+TEST(KeyDecoder, ExtendedKeyReports) {
+  expectTable({
+      {"\x1b[27;5;13~", "Nothing"},  // Ctrl+Enter, xterm modifyOtherKeys
+      {"\x1b[13;5u", "Nothing"},     // Ctrl+Enter, kitty and tmux extended keys
+      {"\x1b[13;2u", "Enter"},       // Shift+Enter
+      {"\x1b[127;5u", "#127"},       // Ctrl+Backspace types character 127
+      {"\x1b[127u\x1b[9u\x1b[27u", "Backspace Tab Escape"},
+      {"\x1b[9;5u\x1b[9;2u", "Bell Bell"},  // Ctrl+Tab, Shift+Tab
+      {"\x1b[99;5u", "Break"},       // Ctrl+C
+      {"\x1b[116;5u\x1b[50;5u", "Legend Bell"},  // Ctrl+T, Ctrl+2
+      {"\x1b[97;3u", "Bell"},        // Alt+a
+      {"\x1b[97u\x1b[97:65;2u\x1b[233u", "'a' 'A' #130"},
+      {"\x1b[97;5:3u", ""},          // a key release
+      {"\x1b[57441;2u", ""},         // Shift alone (kitty's private-use codes)
+  });
+}
+
+TEST(KeyDecoder, BracketedPasteIsDecodedAsTyped) {
+  expectTable({
+      {"\x1b[200~ab\rc\x1b[201~", "'a' 'b' Enter 'c'"},
+      {"\x1b[200~S\xC3\xA3o Paulo\x1b[201~", "'S' #198 'o' ' ' 'P' 'a' 'u' 'l' 'o'"},
+      {"\x1b[200~\x1b[201~x", "'x'"},
+  });
+}
+
+TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
+  expectTable({
+      {"\x1b[99~x", "'x'"},
+      {"\x1b[?1;2cx", "'x'"},           // a device attributes reply
+      {"\x1b[<0;10;5Mx", "'x'"},        // a mouse report
+      {"\x1b[Ix\x1b[Ox", "'x' 'x'"},    // focus in and out
+      {"\x1b[Ex\x1bOEx", "'x' 'x'"},    // keypad 5
+      {"\x1b[1;2;3;4;5Dx", "'x'"},      // too many fields
+      {"\x1b[0123456789012345678901234567890123456789Dx", "'x'"},  // longer than any key
+      {"\x1b[1;5\rx", "Enter 'x'"},     // cut short by a control byte, which counts
+      {"\x1b[1\x1b[D", "Left"},         // cut short by a new sequence
+      {"\x1b[\r", "Bell Enter"},        // Alt+[ then Enter
+      {"\x1bO\x03", "Bell Break"},      // Alt+O then Ctrl+C
+      {"\x1b[[Zx", "'x'"},
+      {"\x1b[27;5~x\x1b[;5ux", "'x' 'x'"},  // extended key reports without their key
+  });
+}
+
+class KeyDecoderTiming : public ::testing::Test {
+ protected:
+  std::string feed(std::string_view bytes, std::int64_t atMs) {
+    std::vector<Key> keys;
+    decoder.feed(bytes, atMs * kMs, keys);
+    return describe(keys);
+  }
+  std::string expire(std::int64_t atMs) {
+    std::vector<Key> keys;
+    decoder.expire(atMs * kMs, keys);
+    return describe(keys);
+  }
+  KeyDecoder decoder;
+};
+
+TEST_F(KeyDecoderTiming, TimeoutIsShortEnoughToGoUnnoticed) {
+  EXPECT_LT(KeyDecoder::kEscapeTimeoutNanos, 50 * kMs);
+  EXPECT_GE(KeyDecoder::kEscapeTimeoutNanos, 10 * kMs);
+}
+
+TEST_F(KeyDecoderTiming, LoneEscIsEscapeOnlyAtTheDeadline) {
+  EXPECT_FALSE(decoder.deadline());
+  EXPECT_EQ(feed("\x1b", 100), "");
+  ASSERT_TRUE(decoder.deadline());
+  EXPECT_EQ(*decoder.deadline(), 100 * kMs + KeyDecoder::kEscapeTimeoutNanos);
+  EXPECT_EQ(expire(124), "");
+  EXPECT_EQ(expire(126), "Escape");
+  EXPECT_FALSE(decoder.deadline());
+  EXPECT_EQ(expire(200), "");
+}
+
+TEST_F(KeyDecoderTiming, SequenceSplitWithinTheTimeoutIsCompleted) {
+  EXPECT_EQ(feed("\x1b", 0), "");
+  EXPECT_EQ(feed("[1;", 20), "");
+  // The wait is counted from the latest byte.
+  EXPECT_EQ(expire(40), "");
+  EXPECT_EQ(feed("5D", 44), "WordLeft");
+  EXPECT_FALSE(decoder.deadline());
+}
+
+TEST_F(KeyDecoderTiming, BytesAfterTheTimeoutStartAfresh) {
+  EXPECT_EQ(feed("\x1b", 0), "");
+  EXPECT_EQ(feed("[D", 26), "Escape '[' 'D'");
+}
+
+TEST_F(KeyDecoderTiming, UnfinishedSequencesAreSettledAtTheDeadline) {
+  struct Case {
+    const char* bytes;
+    const char* keys;
+  };
+  for (const Case c : {Case{"\x1b[", "Bell"}, Case{"\x1bO", "Bell"}, Case{"\x1b\x1b", "Escape Escape"},
+                       Case{"\x1b[1;5", ""}, Case{"\x1b[[", ""}, Case{"\xE2\x82", ""}}) {
+    KeyDecoder fresh;
+    std::vector<Key> keys;
+    fresh.feed(c.bytes, 0, keys);
+    EXPECT_TRUE(keys.empty()) << c.bytes;
+    fresh.expire(24 * kMs, keys);
+    EXPECT_TRUE(keys.empty()) << c.bytes;
+    fresh.expire(26 * kMs, keys);
+    EXPECT_EQ(describe(keys), c.keys) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_FALSE(fresh.deadline());
+  }
+}
+
+TEST_F(KeyDecoderTiming, ResetForgetsWhatWaits) {
+  feed("\x1b[1", 0);
+  decoder.reset();
+  EXPECT_FALSE(decoder.deadline());
+  EXPECT_EQ(expire(100), "");
+  EXPECT_EQ(feed("D", 100), "'D'");
+}
+
+}  // namespace
+}  // namespace kart

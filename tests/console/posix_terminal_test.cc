@@ -1,0 +1,370 @@
+// PosixTerminal on a real pseudo-terminal: raw mode while running, the exact
+// termios back afterwards on every way out (restore, fatal signals, suspend),
+// waits that end at their deadline without using the processor, hang-ups,
+// resizes and piped input. The ways out that end or stop the process run in
+// a child process; the test plays the shell.
+#include "console/posix_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "support/vt_interpreter.h"
+
+namespace kart {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool sameTermios(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+bool isRaw(const termios& t) {
+  return (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (t.c_iflag & (IXON | ICRNL | ISTRIP)) == 0 &&
+         (t.c_oflag & OPOST) == 0 && (t.c_cflag & CSIZE) == CS8 && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+}
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TextScreen greetingScreen() {
+  TextScreen screen;
+  screen.moveCursor(3, 5);
+  screen.setColors(2, 0);
+  screen.printText("Bem-vindo", true);
+  return screen;
+}
+
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    // A distinctive cooked state, to see that it comes back exactly.
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave_, &t), 0);
+    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    t.c_iflag |= ICRNL | IXON;
+    t.c_oflag |= OPOST | ONLCR;
+    t.c_cc[VERASE] = 0x08;
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+  }
+  void TearDown() override {
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+
+  // Everything the terminal wrote so far, waiting up to `patience` for more.
+  std::string drain(std::chrono::milliseconds patience = 100ms) {
+    std::string out;
+    char buffer[8192];
+    pollfd fd{master_, POLLIN, 0};
+    while (poll(&fd, 1, static_cast<int>(patience.count())) > 0) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+      patience = 20ms;
+    }
+    return out;
+  }
+
+  // Reads until the output contains `text` or a second passes.
+  std::string readUntil(std::string_view text) {
+    std::string out;
+    for (int i = 0; i < 50 && out.find(text) == std::string::npos; ++i) out += drain(20ms);
+    return out;
+  }
+
+  termios current() {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+  // Runs `body` in a child in its own process group on the pseudo-terminal
+  // (so that it can be stopped), with no core files.
+  template <typename Body>
+  pid_t spawn(Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      // Whatever the test runner ignores, the child gets the usual signals.
+      for (int sig : {SIGINT, SIGTSTP, SIGHUP, SIGTERM, SIGQUIT}) signal(sig, SIG_DFL);
+      rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      dup2(slave_, STDIN_FILENO);
+      dup2(slave_, STDOUT_FILENO);
+      close(master_);
+      body();
+      _exit(0);
+    }
+    return pid;
+  }
+
+  // waitpid with a time limit, so that a child that never stops or ends
+  // fails the test instead of hanging it.
+  static int waitFor(pid_t child, int options = 0) {
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+      const pid_t done = waitpid(child, &status, options | WNOHANG);
+      if (done == child) return status;
+      std::this_thread::sleep_for(10ms);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "child " << child << " did not finish";
+    return -1;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios before_{};
+};
+
+// A child that draws a screen and then waits for keys: "q" ends it normally.
+void runUntilQuit() {
+  PosixTerminal terminal;
+  TextScreen screen = greetingScreen();
+  for (;;) {
+    terminal.present(screen);
+    std::string bytes;
+    const InputEvent event = terminal.waitInput(std::nullopt, bytes);
+    if (event == InputEvent::EndOfInput || bytes.find('q') != std::string::npos) break;
+  }
+  terminal.restore();
+}
+
+TEST_F(PseudoTerminal, RawWhileActiveAndTheExactTermiosBackAfterRestore) {
+  std::string out;
+  {
+    PosixTerminal terminal(slave_, slave_, Renderer());
+    EXPECT_TRUE(isRaw(current()));
+    terminal.present(greetingScreen());
+    out = drain();
+    terminal.restore();
+    EXPECT_TRUE(sameTermios(current(), before_));
+    out += drain();
+    terminal.restore();  // a second time changes nothing and writes nothing
+    EXPECT_EQ(drain(20ms), "");
+  }
+  EXPECT_TRUE(sameTermios(current(), before_));
+
+  EXPECT_EQ(out.rfind("\x1b[?7l\x1b[?2004h", 0), 0u);  // set-up first
+  EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
+  const std::size_t reset = out.rfind("\x1b[0m");
+  ASSERT_NE(reset, std::string::npos);
+  const std::string tail = out.substr(reset);
+  for (const char* part : {"\x1b[0 q", "\x1b[?2004l", "\x1b[?7h", "\x1b[?25h", "\x1b[4;1H"}) {
+    EXPECT_NE(tail.find(part), std::string::npos) << ::testing::PrintToString(std::string(part));
+  }
+  // The last screen stays on display.
+  testing::VtInterpreter vt(25, 80);
+  vt.feed(out);
+  EXPECT_EQ(vt.rowText(3), "    Bem-vindo");
+  EXPECT_TRUE(vt.cursorVisible());
+  EXPECT_EQ(vt.cursorRow(), 4);
+}
+
+TEST_F(PseudoTerminal, KeysArriveAsBytesAndWaitsEndAtTheDeadlineWithoutSpinning) {
+  PosixTerminal terminal(slave_, slave_, Renderer());
+  PosixMonotonicClock clock;
+  std::string bytes;
+
+  // Ctrl+C, Ctrl+Z, Ctrl+S and Enter are bytes, not signals or line endings.
+  ASSERT_EQ(write(master_, "a\x03\x1a\x13\r", 5), 5);
+  ASSERT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
+  EXPECT_EQ(bytes, "a\x03\x1a\x13\r");
+
+  const std::int64_t start = clock.nowNanos();
+  const double cpuBefore = cpuSeconds();
+  bytes.clear();
+  EXPECT_EQ(terminal.waitInput(start + 150'000'000, bytes), InputEvent::Timeout);
+  const std::int64_t waited = clock.nowNanos() - start;
+  EXPECT_GE(waited, 150'000'000);
+  EXPECT_LT(waited, 1'000'000'000);
+  EXPECT_LT(cpuSeconds() - cpuBefore, 0.05);
+  EXPECT_EQ(bytes, "");
+  // A deadline already past returns at once.
+  EXPECT_EQ(terminal.waitInput(start, bytes), InputEvent::Timeout);
+}
+
+TEST_F(PseudoTerminal, InterruptFromOutsideIsABreak) {
+  struct sigaction inherited {};
+  sigaction(SIGINT, nullptr, &inherited);
+  if (inherited.sa_handler == SIG_IGN) GTEST_SKIP() << "SIGINT is ignored here, and stays ignored";
+  PosixTerminal terminal(slave_, slave_, Renderer());
+  PosixMonotonicClock clock;
+  std::string bytes;
+  raise(SIGINT);
+  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 1'000'000'000, bytes), InputEvent::Break);
+  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 10'000'000, bytes), InputEvent::Timeout);
+}
+
+TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
+  PosixTerminal terminal(slave_, slave_, Renderer());
+  drain();
+  close(master_);
+  master_ = -1;
+  std::string bytes;
+  EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
+  EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
+}
+
+TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadline) {
+  PosixTerminal terminal(slave_, slave_, Renderer());
+  PosixMonotonicClock clock;
+  const TextScreen screen = greetingScreen();
+  terminal.present(screen);
+  drain();
+
+  winsize small{};
+  small.ws_row = 10;
+  small.ws_col = 40;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
+  raise(SIGWINCH);  // the kernel sends it only to the terminal's own foreground group
+  std::string bytes;
+  const std::int64_t deadline = clock.nowNanos() + 60'000'000;
+  EXPECT_EQ(terminal.waitInput(deadline, bytes), InputEvent::Timeout);
+  EXPECT_GE(clock.nowNanos(), deadline);
+  testing::VtInterpreter narrow(10, 40);
+  narrow.feed(drain());
+  EXPECT_EQ(narrow.rowText(1), "Aumente a janela para pelo menos 80");
+  EXPECT_EQ(narrow.rowText(2), "colunas e 25 linhas.");
+
+  // Presenting while small changes nothing on the display.
+  terminal.present(screen);
+  EXPECT_EQ(drain(20ms), "");
+
+  winsize large{};
+  large.ws_row = 30;
+  large.ws_col = 100;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &large), 0);
+  raise(SIGWINCH);
+  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 20'000'000, bytes), InputEvent::Timeout);
+  testing::VtInterpreter wide(30, 100);
+  wide.feed(drain());
+  EXPECT_EQ(wide.rowText(3), "    Bem-vindo");
+  EXPECT_EQ(wide.rowText(1), "");
+  EXPECT_EQ(wide.cell(3, 5).foreground, testing::VtColor::ansi(2));
+}
+
+TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) {
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(write(in[1], "1\r", 2), 2);
+  close(in[1]);
+  {
+    PosixTerminal terminal(in[0], out[1], Renderer());
+    terminal.present(greetingScreen());
+    std::string bytes;
+    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
+    EXPECT_EQ(bytes, "1\r");
+    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
+  }
+  close(out[1]);
+  std::string written;
+  char buffer[8192];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(n));
+  close(in[0]);
+  close(out[0]);
+  EXPECT_NE(written.find("Bem-vindo"), std::string::npos);
+  EXPECT_EQ(written.find("\x1b[?2004h"), std::string::npos);  // no paste mode without a keyboard
+}
+
+TEST_F(PseudoTerminal, NormalEndInAChildRestoresTheTermios) {
+  const pid_t child = spawn(runUntilQuit);
+  ASSERT_GT(child, 0);
+  readUntil("Bem-vindo");
+  EXPECT_TRUE(isRaw(current()));
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  const int status = waitFor(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameTermios(current(), before_));
+}
+
+// Ending signals and crashes: the terminal is restored, then the process ends
+// by the signal itself, as the shell sees in the exit status.
+TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t child = spawn([sig] {
+      PosixTerminal terminal;
+      terminal.present(greetingScreen());
+      if (sig == SIGABRT) std::abort();
+      std::string bytes;
+      while (terminal.waitInput(std::nullopt, bytes) != InputEvent::EndOfInput) {
+      }
+    });
+    ASSERT_GT(child, 0);
+    std::string out = readUntil("Bem-vindo");
+    ASSERT_TRUE(sig == SIGABRT || isRaw(current()));
+    if (sig != SIGABRT) kill(child, sig);
+    const int status = waitFor(child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(sameTermios(current(), before_));
+    out += drain(20ms);
+    const std::string tail = out.substr(std::min(out.find("Bem-vindo"), out.size()));
+    EXPECT_NE(tail.find("\x1b[?2004l\x1b[?7h\x1b[?25h"), std::string::npos) << ::testing::PrintToString(tail);
+  }
+}
+
+TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  const pid_t child = spawn(runUntilQuit);
+  ASSERT_GT(child, 0);
+  readUntil("Bem-vindo");
+
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  int status = waitFor(child, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  EXPECT_TRUE(sameTermios(current(), before_));
+  EXPECT_NE(drain(20ms).find("\x1b[?25h"), std::string::npos);
+
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  const std::string repaint = readUntil("Bem-vindo");
+  EXPECT_NE(repaint.find("Bem-vindo"), std::string::npos);
+  EXPECT_TRUE(isRaw(current()));
+
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  status = waitFor(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameTermios(current(), before_));
+}
+
+TEST(PosixClocks, MonotonicAdvancesAndTimeOfDayIsInRange) {
+  PosixMonotonicClock clock;
+  const std::int64_t a = clock.nowNanos();
+  std::this_thread::sleep_for(2ms);
+  EXPECT_GE(clock.nowNanos() - a, 2'000'000);
+  const TimeOfDay t = PosixTimeOfDayClock().now();
+  EXPECT_TRUE(t.hours >= 0 && t.hours < 24 && t.minutes >= 0 && t.minutes < 60 && t.seconds >= 0 &&
+              t.seconds < 60 && t.hundredths >= 0 && t.hundredths < 100);
+}
+
+}  // namespace
+}  // namespace kart

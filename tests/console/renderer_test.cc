@@ -1,0 +1,300 @@
+// The renderer's output is played on a small VT terminal and must reproduce
+// the screen: every cell, colour and the cursor, with only small outputs for
+// small changes and nothing that could scroll or confuse a terminal.
+#include "console/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/vt_interpreter.h"
+
+namespace kart {
+namespace {
+
+using testing::VtColor;
+using testing::VtInterpreter;
+
+// The colours a PC colour must come out as, written out per mode from the
+// CGA table rather than derived from the renderer's own tables.
+VtColor expectedColor(ColorMode mode, int pc) {
+  // 16 colours: PC 1 blue is SGR 34 (ANSI 4), PC 4 red is SGR 31 (ANSI 1).
+  static constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  static constexpr int kPalette[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  static constexpr int kRgb[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                      {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                      {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                      {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  switch (mode) {
+    case ColorMode::Standard16: return VtColor::ansi(kAnsi[pc]);
+    case ColorMode::Palette256: return VtColor::palette(kPalette[pc]);
+    case ColorMode::TrueColor: return VtColor::rgb(kRgb[pc][0], kRgb[pc][1], kRgb[pc][2]);
+  }
+  return {};
+}
+
+// Checks that the terminal shows the screen in its top-left 80x25 cells.
+void expectShows(const VtInterpreter& vt, const TextScreen& screen, ColorMode mode) {
+  int mismatches = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const ScreenCell want = screen.displayCell(row, column);
+      const testing::VtCell& got = vt.cell(row, column);
+      const bool same = got.character == cp850ToUnicode(want.character) &&
+                        got.foreground == expectedColor(mode, want.foreground) &&
+                        got.background == expectedColor(mode, want.background) && got.blink == want.blink;
+      if (!same && ++mismatches <= 5) {
+        ADD_FAILURE() << "cell " << row << "," << column << ": character U+" << std::hex
+                      << static_cast<int>(got.character) << " for byte " << static_cast<int>(want.character)
+                      << std::dec << ", colours " << want.foreground << " on " << want.background;
+      }
+    }
+  }
+  EXPECT_EQ(vt.cursorVisible(), screen.cursorShown());
+  if (screen.cursorShown()) {
+    EXPECT_EQ(vt.cursorRow(), screen.cursorRow());
+    EXPECT_EQ(vt.cursorColumn(), std::min(screen.cursorColumn(), kColumns));
+  }
+  EXPECT_EQ(vt.scrolls(), 0);
+  EXPECT_TRUE(vt.unknown().empty()) << vt.unknown().front();
+}
+
+// A screen that uses every character and every colour pair, with blink.
+TextScreen colourfulScreen() {
+  TextScreen s;
+  int n = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column, ++n) {
+      s.moveCursor(row, column);
+      s.setColors(n % 16 + (n % 37 == 0 ? 16 : 0), (n / 16) % 8);
+      s.putChar(static_cast<std::uint8_t>(n % 256));
+    }
+  }
+  return s;
+}
+
+class RendererModes : public ::testing::TestWithParam<ColorMode> {};
+
+TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColour) {
+  const TextScreen screen = colourfulScreen();
+  Renderer renderer(GetParam());
+  VtInterpreter vt(30, 100);  // a larger window: the screen sits top-left
+  vt.feed(renderer.render(screen));
+  expectShows(vt, screen, GetParam());
+  // The rest of the window was cleared to black, not to the default colour.
+  EXPECT_EQ(vt.cell(30, 100).background, expectedColor(GetParam(), 0));
+  EXPECT_EQ(vt.cell(10, 81).character, U' ');
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, RendererModes,
+                         ::testing::Values(ColorMode::Standard16, ColorMode::Palette256, ColorMode::TrueColor));
+
+TEST(Renderer, SendsNoControlByteButEscCrLfAndTheGlyphsOfControlCharacters) {
+  const std::string out = Renderer().render(colourfulScreen());
+  for (unsigned char b : out) {
+    const bool allowed = b >= 0x20 || b == 0x1B || b == '\r' || b == '\n';
+    ASSERT_TRUE(allowed && b != 0x7F) << "byte " << static_cast<int>(b);
+  }
+  // Control characters show as their PC glyphs: byte 1 as U+263A, 127 as U+2302.
+  EXPECT_NE(out.find("\xE2\x98\xBA"), std::string::npos);
+  EXPECT_NE(out.find("\xE2\x8C\x82"), std::string::npos);
+}
+
+TEST(Renderer, BlackBackgroundIsAlwaysExplicit) {
+  TextScreen screen;
+  screen.clearScreen();
+  VtInterpreter vt(25, 80);
+  vt.feed(Renderer().render(screen));
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      ASSERT_EQ(vt.cell(row, column).background, VtColor::ansi(0)) << row << "," << column;
+    }
+  }
+}
+
+TEST(Renderer, UnchangedScreenSendsNothingAndOneCellChangeIsSmall) {
+  TextScreen screen;
+  screen.moveCursor(5, 10);
+  screen.printText("Dinheiro", false);
+  Renderer renderer;
+  VtInterpreter vt(25, 80);
+  vt.feed(renderer.render(screen));
+  EXPECT_EQ(renderer.render(screen), "");
+
+  screen.moveCursor(12, 40);
+  screen.putChar('x');
+  const std::string out = renderer.render(screen);
+  EXPECT_LE(out.size(), 10u) << out;  // a move and the character
+  vt.feed(out);
+  expectShows(vt, screen, ColorMode::Standard16);
+
+  // A colour change of one cell adds one short SGR, and none for the next cell
+  // in the same colours.
+  screen.setColors(2, 0);
+  screen.moveCursor(12, 41);
+  screen.printText("ab", false);
+  const std::string coloured = renderer.render(screen);
+  EXPECT_LE(coloured.size(), 8u) << coloured;  // CSI 32 m, a, b
+  vt.feed(coloured);
+  expectShows(vt, screen, ColorMode::Standard16);
+}
+
+TEST(Renderer, TypingEchoNeedsNoCursorMove) {
+  TextScreen screen;
+  screen.moveCursor(10, 5);
+  screen.printText("Digite seu nome: ", false);
+  screen.showCursor(true);
+  Renderer renderer;
+  VtInterpreter vt(25, 80);
+  vt.feed(renderer.render(screen));
+  screen.putChar('A');
+  const std::string out = renderer.render(screen);
+  EXPECT_EQ(out, "A");
+  vt.feed(out);
+  expectShows(vt, screen, ColorMode::Standard16);
+}
+
+TEST(Renderer, BottomRightCellNeverScrolls) {
+  TextScreen screen;
+  Renderer renderer;
+  VtInterpreter vt(25, 80);  // exactly the screen's size, autowrap on
+  vt.feed(renderer.render(screen));
+  screen.moveCursor(25, 80);
+  screen.putChar('Z');
+  screen.moveCursor(1, 1);
+  screen.putChar('A');
+  screen.showCursor(true);
+  vt.feed(renderer.render(screen));
+  expectShows(vt, screen, ColorMode::Standard16);
+  // Full rows everywhere, the last one included.
+  for (int row = 1; row <= kRows; ++row) {
+    screen.moveCursor(row, 1);
+    screen.printText(Text(80, static_cast<char>('a' + row % 26)), false);
+  }
+  vt.feed(renderer.render(screen));
+  expectShows(vt, screen, ColorMode::Standard16);
+}
+
+TEST(Renderer, CursorVisibilityPositionAndShape) {
+  TextScreen screen;
+  Renderer renderer;
+  VtInterpreter vt(25, 80);
+  vt.feed(renderer.render(screen));
+  EXPECT_FALSE(vt.cursorVisible());
+
+  screen.moveCursor(7, 12);
+  screen.showCursor(true);
+  vt.feed(renderer.render(screen));
+  EXPECT_TRUE(vt.cursorVisible());
+  EXPECT_EQ(vt.cursorShape(), 3);  // blinking underline
+  EXPECT_EQ(vt.cursorRow(), 7);
+  EXPECT_EQ(vt.cursorColumn(), 12);
+
+  screen.setCursorShape(CursorShape::HalfBlock);
+  vt.feed(renderer.render(screen));
+  EXPECT_EQ(vt.cursorShape(), 1);  // blinking block for insert mode
+
+  // A full row: the cursor stays on column 80.
+  screen.moveCursor(7, 80);
+  screen.putChar('x');
+  vt.feed(renderer.render(screen));
+  EXPECT_EQ(vt.cursorRow(), 7);
+  EXPECT_EQ(vt.cursorColumn(), 80);
+
+  screen.showCursor(false);
+  vt.feed(renderer.render(screen));
+  EXPECT_FALSE(vt.cursorVisible());
+  EXPECT_TRUE(vt.unknown().empty());
+}
+
+TEST(Renderer, LinuxConsoleGetsItsOwnCursorShapes) {
+  TextScreen screen;
+  screen.showCursor(true);
+  Renderer renderer(ColorMode::Standard16, CursorStyle::LinuxConsole);
+  VtInterpreter vt(25, 80);
+  std::string out = renderer.render(screen);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
+  vt.feed(out);
+  EXPECT_EQ(vt.cursorShape(), 2);  // underline
+  screen.setCursorShape(CursorShape::HalfBlock);
+  vt.feed(renderer.render(screen));
+  EXPECT_EQ(vt.cursorShape(), 4);  // lower half
+  EXPECT_EQ(renderer.defaultCursorShape(), "\x1b[?0c");
+  EXPECT_EQ(Renderer().defaultCursorShape(), "\x1b[0 q");
+}
+
+TEST(Renderer, LegendOverRow25IsShownAndRemoved) {
+  TextScreen screen;
+  screen.moveCursor(25, 1);
+  screen.printText("rodape", false);
+  Renderer renderer;
+  VtInterpreter vt(25, 80);
+  vt.feed(renderer.render(screen));
+  screen.setLegendShown(true);
+  vt.feed(renderer.render(screen));
+  expectShows(vt, screen, ColorMode::Standard16);
+  screen.setLegendShown(false);
+  vt.feed(renderer.render(screen));
+  EXPECT_EQ(vt.rowText(25), "rodape");
+}
+
+TEST(Renderer, InvalidateRepaintsOverWhateverTheTerminalShows) {
+  TextScreen screen = colourfulScreen();
+  Renderer renderer;
+  VtInterpreter vt(25, 80);
+  vt.feed(renderer.render(screen));
+  vt.feed("\x1b[0m\x1b[5;5Hgarbage\x1b[2J\x1b[3;1Hmore");
+  renderer.invalidate();
+  vt.feed(renderer.render(screen));
+  expectShows(vt, screen, ColorMode::Standard16);
+}
+
+// Many random edits, each rendered as a diff: the cheap moves and the
+// rewritten gaps must always land on the right cells.
+TEST(Renderer, RandomEditsStayInStepWithTheTerminal) {
+  std::mt19937 random(20020);
+  TextScreen screen;
+  Renderer renderer(ColorMode::Palette256);
+  VtInterpreter vt(25, 80);
+  vt.feed(renderer.render(screen));
+  for (int round = 0; round < 300; ++round) {
+    const int edits = static_cast<int>(random() % 6);
+    for (int e = 0; e < edits; ++e) {
+      screen.moveCursor(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
+      screen.setColors(static_cast<int>(random() % 32), static_cast<int>(random() % 8));
+      const int length = static_cast<int>(random() % 12);
+      for (int i = 0; i < length; ++i) screen.putChar(static_cast<std::uint8_t>(random() % 256));
+    }
+    if (random() % 7 == 0) screen.newLine();
+    screen.showCursor(random() % 2 == 0);
+    screen.setCursorShape(random() % 2 == 0 ? CursorShape::Underline : CursorShape::HalfBlock);
+    screen.setLegendShown(random() % 5 == 0);
+    vt.feed(renderer.render(screen));
+    expectShows(vt, screen, ColorMode::Palette256);
+    if (::testing::Test::HasFailure()) {
+      FAIL() << "round " << round;
+    }
+  }
+}
+
+TEST(Renderer, ColorModeFromTheEnvironment) {
+  struct Case {
+    const char* term;
+    const char* colorTerm;
+    ColorMode mode;
+  };
+  for (const Case c : {Case{"xterm-256color", "truecolor", ColorMode::TrueColor},
+                       Case{"xterm", "24bit", ColorMode::TrueColor},
+                       Case{"tmux-256color", "", ColorMode::Palette256},
+                       Case{"rxvt-unicode-256color", "rxvt-xpm", ColorMode::Palette256},
+                       Case{"xterm", "", ColorMode::Standard16},
+                       Case{"screen", "", ColorMode::Standard16},
+                       Case{"linux", "", ColorMode::Standard16}}) {
+    EXPECT_EQ(colorModeFor(c.term, c.colorTerm), c.mode) << c.term << " " << c.colorTerm;
+  }
+  EXPECT_EQ(cursorStyleFor("linux"), CursorStyle::LinuxConsole);
+  EXPECT_EQ(cursorStyleFor("xterm-256color"), CursorStyle::Decscusr);
+}
+
+}  // namespace
+}  // namespace kart
