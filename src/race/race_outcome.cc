@@ -1,0 +1,32 @@
+// Drawing the player's positions by band: the best band is certain and draws
+// nothing; every other band reseeds and draws the grid, then the finish, as
+// the first two values after the reseed.
+#include "race/race_outcome.h"
+
+#include "race/race_report.h"
+
+namespace kart {
+
+const OutcomeBand& outcomeBandFor(float strategyLevel) {
+  for (const OutcomeBand& band : outcomeBands) {
+    if (strategyLevel >= band.lowerBound) return band;
+  }
+  return outcomeBands.back();
+}
+
+NextScreen drawRacePositions(Game& game) {
+  CareerState& career = game.career;
+  const OutcomeBand& band = outcomeBandFor(career.strategyLevel);
+  if (!band.drawn) {
+    career.gridPosition = static_cast<std::int16_t>(band.grid.base);
+    career.finishPosition = static_cast<std::int16_t>(band.finish.base);
+  } else {
+    Console& c = game.console;
+    c.reseedFromClock();
+    career.gridPosition = c.random().drawInt(band.grid.span, band.grid.base);
+    career.finishPosition = c.random().drawInt(band.finish.span, band.finish.base);
+  }
+  return {runRaceReport};
+}
+
+}  // namespace kart

@@ -1,0 +1,26 @@
+// The rival field and standings: the six scoring places filled by the player
+// and drawn rivals, their duplicates corrected, the places and the season
+// standings revealed one per second, and the race's prize paid.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "career/screen_flow.h"
+
+namespace kart {
+
+// One draw per place, 1 to 3, in place order.
+using SlotDraws = std::array<std::int16_t, 6>;
+
+// Reseeds and draws all six, also for the place the player holds.
+SlotDraws drawSlots(Console& console);
+
+// Puts the player or the drawn rival in each place and adds the rivals'
+// points; then the duplicate corrections, in their order.
+void fillResultSlots(CareerState& career, const SlotDraws& draws);
+void applyDuplicateFixUps(CareerState& career);
+
+NextScreen runRaceResults(Game& game);
+
+}  // namespace kart

@@ -1,0 +1,17 @@
+// The season end: equal totals split by fixed adjustments, the champion
+// chosen among four candidates, the title and its prize for the player, and
+// the choice between the next season and the end of the program.
+#pragma once
+
+#include "career/screen_flow.h"
+
+namespace kart {
+
+void applyTieAdjustments(CareerState& career);
+// Names the candidate who leads each of the other three; with no single
+// leader the champion of an earlier season stands.
+void chooseChampion(CareerState& career);
+
+NextScreen runSeasonEnd(Game& game);
+
+}  // namespace kart

@@ -1,0 +1,108 @@
+// The race report and prize: prize and points by finishing place, the pole
+// and win counts, and the statistics lines.
+#include "race/race_report.h"
+
+#include <gtest/gtest.h>
+
+#include "race/race_results.h"
+#include "race/race_support.h"
+
+namespace kart {
+namespace {
+
+using testing::Harness;
+using testing::trimmedRow;
+
+struct PlaceCase {
+  std::int16_t finish;
+  float prize;
+  float points;
+};
+
+TEST(RaceReport, PrizeAndPointsByFinishingPlace) {
+  const PlaceCase cases[] = {{1, 70000, 10}, {2, 50000, 6}, {3, 40000, 4}, {4, 30000, 3},
+                             {5, 20000, 2},  {6, 10000, 1}, {7, 5000, 0},  {20, 5000, 0}};
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.finish);
+    Harness h;
+    h.career.gridPosition = 9;
+    h.career.finishPosition = c.finish;
+    h.career.playerPoints = 12;
+    h.terminal.type("\r");
+    const auto next = h.runOnce(runRaceReport);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, NextScreen{runRaceResults});
+    EXPECT_EQ(h.career.prize, c.prize);
+    EXPECT_EQ(h.career.playerPoints, 12 + c.points);
+    EXPECT_EQ(h.career.money, 225000);  // paid only after the standings
+    EXPECT_EQ(trimmedRow(h.screen(), 10), "     Prêmio :  " + std::to_string(static_cast<int>(c.prize)));
+    EXPECT_EQ(trimmedRow(h.screen(), 12),
+              "     Seu Total de Pontos :  " + std::to_string(static_cast<int>(12 + c.points)));
+    EXPECT_EQ(trimmedRow(h.screen(), 14), "     COLOCAÇÃO");
+  }
+}
+
+TEST(RaceReport, PoleAndWinAreCountedFromTheirPositions) {
+  struct Case {
+    std::int16_t grid, finish;
+    float poles, wins;
+  };
+  for (const Case& c : {Case{1, 1, 4, 3}, Case{1, 2, 4, 2}, Case{2, 1, 3, 3}, Case{5, 9, 3, 2}}) {
+    Harness h;
+    h.career.polePositions = 3;
+    h.career.wins = 2;
+    h.career.gridPosition = c.grid;
+    h.career.finishPosition = c.finish;
+    h.terminal.type("\r");
+    ASSERT_TRUE(h.runOnce(runRaceReport));
+    EXPECT_EQ(h.career.polePositions, c.poles) << c.grid;
+    EXPECT_EQ(h.career.wins, c.wins) << c.finish;
+  }
+}
+
+TEST(RaceReport, TyreTypeFollowsTheAnswerNotTheWeather) {
+  Harness h;
+  h.career.weatherText = "Seco";
+  h.career.tyreChoice = 2;
+  h.career.finishPosition = 4;
+  EXPECT_FALSE(h.runOnce(runRaceReport));  // ends at the key wait
+  EXPECT_EQ(trimmedRow(h.terminal.last, 18), "     Condição Climática : Seco");
+  EXPECT_EQ(trimmedRow(h.terminal.last, 19), "     Tipo de Pneu : Com ranhuras - Pista Molhada");
+}
+
+TEST(RaceReport, TyreAnswerOtherThanOneOrTwoKeepsTheLastText) {
+  Harness first;
+  first.career.tyreChoice = 3;
+  EXPECT_FALSE(first.runOnce(runRaceReport));
+  EXPECT_EQ(trimmedRow(first.terminal.last, 19), "     Tipo de Pneu :");
+  EXPECT_EQ(first.career.tyreTypeText, "");
+
+  Harness later;
+  later.career.tyreTypeText = "Liso - Pista Seca";
+  later.career.tyreChoice = 0.5f;
+  EXPECT_FALSE(later.runOnce(runRaceReport));
+  EXPECT_EQ(trimmedRow(later.terminal.last, 19), "     Tipo de Pneu : Liso - Pista Seca");
+}
+
+TEST(RaceReport, StatisticsShowTheStopsAsTypedAndAnEmptyBrand) {
+  Harness h;
+  h.career.stopsChoice = -2.5f;
+  EXPECT_FALSE(h.runOnce(runRaceReport));
+  EXPECT_EQ(trimmedRow(h.terminal.last, 16), "     Nº de paradas : -2.5");
+  EXPECT_EQ(trimmedRow(h.terminal.last, 17), "     Marca de pneus :");
+}
+
+TEST(RaceReport, PositionsWaitTwoAndThreeSeconds) {
+  Harness h;
+  h.career.gridPosition = 3;
+  h.career.finishPosition = 5;
+  const auto start = h.clock.nowNanos();
+  EXPECT_FALSE(h.runOnce(runRaceReport));
+  // 36 + 55 ticks of 54.9 ms, less at most one tick for each start.
+  const double seconds = static_cast<double>(h.clock.nowNanos() - start) / 1e9;
+  EXPECT_GT(seconds, 89 * 0.0549);
+  EXPECT_LT(seconds, 91 * 0.0550);
+}
+
+}  // namespace
+}  // namespace kart

@@ -1,0 +1,174 @@
+// Whole races and a whole season played headless. With the time of day held
+// fixed, every draw is known: the weather, grid, finish and the six places
+// follow from the clock reading and from how many values were drawn before.
+#include <gtest/gtest.h>
+
+#include "career/menus.h"
+#include "race/race_entry.h"
+#include "race/race_support.h"
+#include "race/season_end.h"
+#include "team/team_menu.h"
+
+namespace kart {
+namespace {
+
+using testing::answerRace;
+using testing::Harness;
+using testing::trimmedRow;
+
+struct WeekendCase {
+  const char* name;
+  TimeOfDay clock;
+  bool bestCar;  // otherwise nothing bought
+  const char* tyre;
+  std::int16_t weather;
+  float strategyLevel;
+  std::int16_t grid;
+  std::int16_t finish;
+  std::array<const char*, 6> places;
+};
+
+void PrintTo(const WeekendCase& c, std::ostream* os) { *os << c.name; }
+
+class RaceWeekend : public ::testing::TestWithParam<WeekendCase> {};
+
+// Each race is the first of the program: the weather is draw 1, the grid and
+// finish draws 2 and 3 (none in band 1), the slot draws 4 to 9, each group
+// after its own reseed from the same clock reading.
+TEST_P(RaceWeekend, FromTheClock) {
+  const WeekendCase& c = GetParam();
+  Harness h;
+  h.timeOfDay.value = c.clock;
+  h.career.managerName = "Ana";
+  if (c.bestCar) testing::fitBestRegularCar(h.career);
+  answerRace(h.terminal, "1", c.tyre);
+  ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
+  EXPECT_EQ(h.career.weather, c.weather);
+  EXPECT_EQ(h.career.weatherText, c.weather == 1 ? "Chuva" : "Seco");
+  EXPECT_EQ(h.career.strategyLevel, c.strategyLevel);
+  EXPECT_EQ(h.career.gridPosition, c.grid);
+  EXPECT_EQ(h.career.finishPosition, c.finish);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(h.career.resultSlots[i], c.places[i]) << "place " << i + 1;
+  EXPECT_EQ(h.timeOfDay.reads, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Race, RaceWeekend,
+    ::testing::Values(
+        // 43200.5: u = 0.7998 for the weather (dry); then 0.7170 and 0.7008
+        // for band 2 (2.43 -> 2, 2.40 -> 2); slot draws 3 3 2 2 1 2.
+        WeekendCase{"NoonAndAHalfBestCarSlick", {12, 0, 0, 50}, true, "1", 2, 8.2f, 2, 2,
+                    {"Lutz", "Ana", "Kessberg", "Brenwick", "Dubec", "Dunmor"}},
+        // The same draws in band 7: 10 u + 10 is 17.17 and 17.01. With the
+        // player out of the six, Brenwick is drawn second and fourth.
+        WeekendCase{"NoonAndAHalfNothingBought", {12, 0, 0, 50}, false, "1", 2, 0.2f, 17, 17,
+                    {"Lutz", "Brenwick", "Kessberg", "Tumin", "Dubec", "Dunmor"}},
+        // Midnight: the reseed gives state 0, so the weather's u is
+        // 0xC39EC3 / 2^24 = 0.7641 (dry).
+        WeekendCase{"MidnightBestCarGroovedIsWrong", {0, 0, 0, 0}, true, "2", 2, 7, 5, 1,
+                    {"Ana", "Dorvanelli", "Mc Ardo", "Brenwick", "Lehtovaar", "Wendgart"}},
+        WeekendCase{"EightOClockRainSlickIsWrong", {8, 0, 0, 0}, true, "1", 1, 7, 7, 6,
+                    {"Valtermoor", "Brenwick", "Kessberg", "Beaumarais", "Dubec", "Ana"}},
+        WeekendCase{"EightOClockNothingBoughtWrongTyre", {8, 0, 0, 0}, false, "1", 1, -1, 20, 18,
+                    {"Valtermoor", "Brenwick", "Kessberg", "Beaumarais", "Dubec", "Wendgart"}},
+        WeekendCase{"HalfPastSevenRainGroovedTakesPole", {7, 30, 0, 0}, true, "2", 1, 8.2f, 1, 2,
+                    {"Dorvanelli", "Ana", "Mc Ardo", "Brenwick", "Tesca", "Dunmor"}},
+        WeekendCase{"LastHundredthOfTheDayWins", {23, 59, 59, 99}, true, "2", 1, 8.2f, 2, 1,
+                    {"Ana", "Dorvanelli", "Kessberg", "Brenwick", "Dubec", "Wendgart"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RaceWeekend, BestBandDrawsNoPositions) {
+  Harness h;
+  h.career.managerName = "Ana";
+  testing::setLevels(h.career, {5.5f, 4, 35, 20, 2.2f, 3.1f, 3.7f});  // 73.5 in all
+  answerRace(h.terminal, "1", "2");  // grooved on the dry track: 10.5 - 1
+  ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
+  EXPECT_EQ(h.career.strategyLevel, 9.5f);
+  EXPECT_EQ(h.career.gridPosition, 1);
+  EXPECT_EQ(h.career.finishPosition, 1);
+  EXPECT_EQ(h.timeOfDay.reads, 2);  // weather and slots only
+  EXPECT_EQ(h.career.polePositions, 1);
+  EXPECT_EQ(h.career.wins, 1);
+  EXPECT_EQ(h.career.money, 225000 + 70000);
+  EXPECT_EQ(h.career.playerPoints, 10);
+}
+
+struct RaceResult {
+  const char* grandPrix;
+  std::int16_t grid;
+  std::int16_t finish;
+  float playerPoints;  // after the race
+};
+
+// A season at 12:00:00.50 with the best regular car and slick tyres. Each
+// race draws 9 values, so race n starts with the low byte of the state at
+// member 9 (n - 1) of its sequence; dry races are in band 2 (8.2), wet ones
+// in band 3 (7).
+constexpr RaceResult kSeasonAtNoon[] = {
+    {"Austrália", 2, 2, 6},  {"Brasil", 2, 2, 12},   {"Itália", 3, 5, 14}, {"Espanha", 1, 3, 18},
+    {"Monaco", 4, 7, 18},    {"EUA", 5, 6, 19},      {"Bélgica", 4, 2, 25}, {"Alemanha", 2, 2, 31},
+    {"França", 3, 2, 37},    {"Malásia", 2, 2, 43},  {"Japão", 3, 3, 47},
+};
+
+TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
+  Harness h;
+  testing::fitBestRegularCar(h.career);
+  h.terminal.type("1\r");  // Iniciar
+  h.terminal.type("Ana\r");
+  h.terminal.type("Equipe Azul\r");
+  for (int race = 0; race < 11; ++race) {
+    h.terminal.type("1\r");  // main menu, once the queued Enters are read
+    answerRace(h.terminal);
+  }
+  h.terminal.type("1\r");    // main menu
+  h.terminal.type("1\r");    // the twelfth confirmation
+  h.terminal.type("1\r");    // go on into the next season
+  h.terminal.type("2\r");    // main menu: the team
+  h.terminal.type("1\r");    // team menu: the parts shop
+  h.terminal.type("20\r");   // the hidden fuel, sold only after a title
+  h.terminal.type("100\r");  // back to the team menu
+  h.terminal.type("4\r");    // back to the main menu
+  h.terminal.type("1\r");    // main menu: race
+  h.terminal.type("1\r");    // confirm the first race of 2003
+
+  ASSERT_TRUE(h.runUntil(runTitleMenu, runRaceEntry));
+  for (const RaceResult& race : kSeasonAtNoon) {
+    SCOPED_TRACE(race.grandPrix);
+    ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
+    EXPECT_EQ(h.career.grandPrixName, cp850(race.grandPrix));
+    EXPECT_EQ(h.career.gridPosition, race.grid);
+    EXPECT_EQ(h.career.finishPosition, race.finish);
+    EXPECT_EQ(h.career.playerPoints, race.playerPoints);
+    ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));
+  }
+  EXPECT_EQ(h.career.money, 640000);  // 225000 and the eleven prizes
+  EXPECT_EQ(h.career.polePositions, 1);
+  EXPECT_EQ(h.career.wins, 0);
+  EXPECT_EQ(h.career.rivalPoints, (std::array<float, kRivalCount>{30, 46, 40, 12, 31, 28, 4, 15, 4, 5}));
+
+  // The twelfth entry: the player's 47 leads Dorvanelli's 46 and Lutz's 40.
+  ASSERT_TRUE(h.runUntil(runRaceEntry, runSeasonEnd));
+  EXPECT_EQ(h.career.raceNumber, 12);
+  ASSERT_TRUE(h.runUntil(runSeasonEnd, runTeamMenu));
+  EXPECT_EQ(h.career.championName, "Ana");
+  EXPECT_EQ(h.career.money, 840000);
+  EXPECT_EQ(h.career.seasonsWon, 1);
+  EXPECT_EQ(h.career.season, 2003);
+  EXPECT_EQ(trimmedRow(h.terminal.last, 18).substr(39), "Temporadas ganhas:  1");
+  EXPECT_EQ(trimmedRow(h.terminal.last, 14).substr(39), "Temporada           2003");
+
+  // The title opens the hidden catalogue.
+  ASSERT_TRUE(h.runUntil(runTeamMenu, runRaceEntry));
+  EXPECT_EQ(h.career.fuel.level, 10.5f);
+  EXPECT_EQ(h.career.money, 640000);
+
+  // The new season starts again at the first Grand Prix; the input ends at
+  // the number of stops.
+  EXPECT_FALSE(h.runUntil(runRaceEntry, runMainMenu));
+  EXPECT_EQ(h.career.raceNumber, 1);
+  EXPECT_EQ(h.career.grandPrixName, "Austrália"_cp);
+  EXPECT_EQ(h.career.playerPoints, 0);
+}
+
+}  // namespace
+}  // namespace kart
