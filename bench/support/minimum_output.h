@@ -1,0 +1,59 @@
+// The reference the renderer's output is judged against: the fewest bytes a
+// writer needs for a screen transition when it pays one cursor move per run of
+// changed cells, the bytes of those cells, one colour change per colour run,
+// and what it takes to show the cursor where the screen has it. The writer
+// keeps its own idea of the terminal from one transition to the next, so that
+// a sequence of screens is costed as a real program would have to send it.
+//
+// Moves are costed with the motions an xterm-class terminal offers (those its
+// terminfo lists): CUP, CHA, VPA, the relative CSI motions, CR, BS and LF.
+// Colours are costed as the 16-colour SGR parameters (30-37, 90-97, 40-47).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/text_screen.h"
+
+namespace kart::bench {
+
+struct TransitionCost {
+  std::size_t changedCells = 0;
+  std::size_t runs = 0;
+  std::size_t moveBytes = 0;
+  std::size_t cellBytes = 0;
+  std::size_t colourBytes = 0;
+  std::size_t cursorBytes = 0;
+  std::size_t total() const { return moveBytes + cellBytes + colourBytes + cursorBytes; }
+};
+
+// The cheapest motion from (fromRow, fromColumn) to (row, column); fromColumn
+// 81 is the state right after column 80 was written, where terminals disagree
+// on the column, so only absolute column motions count from there.
+std::size_t cheapestMove(int fromRow, int fromColumn, int row, int column);
+
+// The SGR that changes the attributes of `from` into those of `to` (0 if equal).
+std::size_t colourChangeBytes(const ScreenCell& from, const ScreenCell& to);
+
+class MinimalWriter {
+ public:
+  // The terminal as the game's terminal layer leaves it before the first
+  // frame: cleared to grey on black, cursor hidden in the top-left corner.
+  MinimalWriter();
+
+  // Costs the transition from what the writer believes is shown to `next`
+  // (as the display shows it: the legend over row 25 included) and then
+  // believes `next` is shown.
+  TransitionCost transition(const TextScreen& next);
+
+ private:
+  std::array<std::array<ScreenCell, kColumns>, kRows> shown_{};
+  int row_ = 1;
+  int column_ = 1;  // kColumns + 1 after a write to column 80
+  ScreenCell attributes_{};
+  bool cursorShown_ = false;
+  int cursorShape_ = -1;  // -1: not set yet
+};
+
+}  // namespace kart::bench
