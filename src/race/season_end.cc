@@ -41,7 +41,7 @@ void applyTieAdjustments(CareerState& career) {
   }
 }
 
-void chooseChampion(CareerState& career) {
+bool chooseChampion(CareerState& career) {
   for (const ChampionCandidate& candidate : championCandidates) {
     bool leadsAll = true;
     for (const ChampionCandidate& other : championCandidates) {
@@ -50,9 +50,13 @@ void chooseChampion(CareerState& career) {
     }
     if (leadsAll) {
       career.championName = candidate.who.isPlayer ? career.managerName : Text(candidate.title);
-      return;
+      return candidate.who.isPlayer;
     }
   }
+  // The earlier champion stands, and is the player again only if the player
+  // has a title to stand on: a name alone could be the empty text of a run
+  // with no champion yet, or a rival's title that the manager also bears.
+  return career.seasonsWon != 0 && career.championName == career.managerName;
 }
 
 NextScreen runSeasonEnd(Game& game) {
@@ -60,14 +64,13 @@ NextScreen runSeasonEnd(Game& game) {
   CareerState& career = game.career;
 
   applyTieAdjustments(career);
-  chooseChampion(career);
+  // A player's title standing from an earlier season, because this one had
+  // no single leader, counts again.
+  const bool playerTitle = chooseChampion(career);
 
   c.setColors(2, 0);
   float answer = askToGoOn(c, career);
-  // The title goes by name: a champion of an earlier season with the
-  // manager's name, standing because this season had no single leader,
-  // counts again.
-  if (career.championName == career.managerName) {
+  if (playerTitle) {
     addMoney(career, kChampionPrize);
     career.seasonsWon = career.seasonsWon + 1;
   }

@@ -9,8 +9,9 @@ namespace kart {
 
 void applyTieAdjustments(CareerState& career);
 // Names the candidate who leads each of the other three; with no single
-// leader the champion of an earlier season stands.
-void chooseChampion(CareerState& career);
+// leader the champion of an earlier season stands. Returns whether the
+// title is the player's.
+bool chooseChampion(CareerState& career);
 
 NextScreen runSeasonEnd(Game& game);
 

@@ -3,6 +3,7 @@
 // prize paid at the end.
 #include "race/race_results.h"
 
+#include <limits>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,17 @@ TEST(RaceResults, PrizeReachesTheMainMenu) {
   // then ends while it waits.
   EXPECT_FALSE(h.runUntil(runRaceResults, runRaceEntry));
   EXPECT_EQ(trimmedRow(h.terminal.last, 12).substr(39), "Dinheiro            40000");
+}
+
+TEST(RaceResults, PrizeStaysAtTheLargestMoney) {
+  Harness h;
+  h.career.finishPosition = 1;
+  h.career.prize = 70000;
+  h.career.money = std::numeric_limits<std::int32_t>::max() - 1000;
+  for (int i = 0; i < 2; ++i) h.terminal.type("\r");
+  EXPECT_FALSE(h.runUntil(runRaceResults, runRaceEntry));
+  EXPECT_EQ(h.career.money, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(trimmedRow(h.terminal.last, 12).substr(39), "Dinheiro            2147483647");
 }
 
 TEST(RaceResults, LongManagerNameInPlaceOneIsCoveredByPlaceFour) {

@@ -5,6 +5,9 @@
 
 #include "career/menus.h"
 #include "race/race_entry.h"
+#include "race/race_outcome.h"
+#include "race/race_report.h"
+#include "race/race_results.h"
 #include "race/race_support.h"
 #include "race/season_end.h"
 #include "team/team_menu.h"
@@ -19,6 +22,7 @@ using testing::trimmedRow;
 struct WeekendCase {
   const char* name;
   TimeOfDay clock;
+  int drawsBefore;  // values drawn since the program started
   bool bestCar;  // otherwise nothing bought
   const char* tyre;
   std::int16_t weather;
@@ -32,14 +36,16 @@ void PrintTo(const WeekendCase& c, std::ostream* os) { *os << c.name; }
 
 class RaceWeekend : public ::testing::TestWithParam<WeekendCase> {};
 
-// Each race is the first of the program: the weather is draw 1, the grid and
-// finish draws 2 and 3 (none in band 1), the slot draws 4 to 9, each group
-// after its own reseed from the same clock reading.
+// After drawsBefore values since the program started, the weather is the
+// next draw, then the grid and finish, then the six slot draws, each group
+// after its own reseed from the same clock reading. The reseed replaces all
+// but the low byte of the state, which has period 256 in the draw count.
 TEST_P(RaceWeekend, FromTheClock) {
   const WeekendCase& c = GetParam();
   Harness h;
   h.timeOfDay.value = c.clock;
   h.career.managerName = "Ana";
+  for (int i = 0; i < c.drawsBefore; ++i) h.console.random().nextUniform();
   if (c.bestCar) testing::fitBestRegularCar(h.career);
   answerRace(h.terminal, "1", c.tyre);
   ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
@@ -57,25 +63,92 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 43200.5: u = 0.7998 for the weather (dry); then 0.7170 and 0.7008
         // for band 2 (2.43 -> 2, 2.40 -> 2); slot draws 3 3 2 2 1 2.
-        WeekendCase{"NoonAndAHalfBestCarSlick", {12, 0, 0, 50}, true, "1", 2, 8.2f, 2, 2,
+        WeekendCase{"NoonAndAHalfBestCarSlick", {12, 0, 0, 50}, 0, true, "1", 2, 8.2f, 2, 2,
                     {"Lutz", "Ana", "Kessberg", "Brenwick", "Dubec", "Dunmor"}},
         // The same draws in band 7: 10 u + 10 is 17.17 and 17.01. With the
         // player out of the six, Brenwick is drawn second and fourth.
-        WeekendCase{"NoonAndAHalfNothingBought", {12, 0, 0, 50}, false, "1", 2, 0.2f, 17, 17,
+        WeekendCase{"NoonAndAHalfNothingBought", {12, 0, 0, 50}, 0, false, "1", 2, 0.2f, 17, 17,
                     {"Lutz", "Brenwick", "Kessberg", "Tumin", "Dubec", "Dunmor"}},
         // Midnight: the reseed gives state 0, so the weather's u is
         // 0xC39EC3 / 2^24 = 0.7641 (dry).
-        WeekendCase{"MidnightBestCarGroovedIsWrong", {0, 0, 0, 0}, true, "2", 2, 7, 5, 1,
+        WeekendCase{"MidnightBestCarGroovedIsWrong", {0, 0, 0, 0}, 0, true, "2", 2, 7, 5, 1,
                     {"Ana", "Dorvanelli", "Mc Ardo", "Brenwick", "Lehtovaar", "Wendgart"}},
-        WeekendCase{"EightOClockRainSlickIsWrong", {8, 0, 0, 0}, true, "1", 1, 7, 7, 6,
+        WeekendCase{"EightOClockRainSlickIsWrong", {8, 0, 0, 0}, 0, true, "1", 1, 7, 7, 6,
                     {"Valtermoor", "Brenwick", "Kessberg", "Beaumarais", "Dubec", "Ana"}},
-        WeekendCase{"EightOClockNothingBoughtWrongTyre", {8, 0, 0, 0}, false, "1", 1, -1, 20, 18,
+        WeekendCase{"EightOClockNothingBoughtWrongTyre", {8, 0, 0, 0}, 0, false, "1", 1, -1, 20, 18,
                     {"Valtermoor", "Brenwick", "Kessberg", "Beaumarais", "Dubec", "Wendgart"}},
-        WeekendCase{"HalfPastSevenRainGroovedTakesPole", {7, 30, 0, 0}, true, "2", 1, 8.2f, 1, 2,
+        WeekendCase{"HalfPastSevenRainGroovedTakesPole", {7, 30, 0, 0}, 0, true, "2", 1, 8.2f, 1, 2,
                     {"Dorvanelli", "Ana", "Mc Ardo", "Brenwick", "Tesca", "Dunmor"}},
-        WeekendCase{"LastHundredthOfTheDayWins", {23, 59, 59, 99}, true, "2", 1, 8.2f, 2, 1,
-                    {"Ana", "Dorvanelli", "Kessberg", "Brenwick", "Dubec", "Wendgart"}}),
+        WeekendCase{"LastHundredthOfTheDayWins", {23, 59, 59, 99}, 0, true, "2", 1, 8.2f, 2, 1,
+                    {"Ana", "Dorvanelli", "Kessberg", "Brenwick", "Dubec", "Wendgart"}},
+        // The second race of a run at noon: the low byte is member 9 of its
+        // sequence, 0x6B, and the draws differ from the first race's.
+        WeekendCase{"NoonAfterOneRace", {12, 0, 0, 50}, 9, true, "1", 2, 8.2f, 2, 2,
+                    {"Dorvanelli", "Ana", "Kessberg", "Lehtovaar", "Lehtovaar", "Tazu"}},
+        // 256 draws bring the low byte back to 0: the first race again.
+        WeekendCase{"NoonAfterAFullLowByteCycle", {12, 0, 0, 50}, 256, true, "1", 2, 8.2f, 2, 2,
+                    {"Lutz", "Ana", "Kessberg", "Brenwick", "Dubec", "Dunmor"}},
+        WeekendCase{"NoonOneDrawShortOfTheCycle", {12, 0, 0, 50}, 255, true, "1", 1, 7, 6, 1,
+                    {"Ana", "Orlanza", "Brenwick", "Lehtovaar", "Tesca", "Dunmor"}},
+        // Band 7; Brenwick drawn third and fourth, so fourth becomes Galvardi.
+        WeekendCase{"EightOClockAfterAHundredDraws", {8, 0, 0, 0}, 100, false, "2", 2, -1, 11, 12,
+                    {"Dorvanelli", "Orlanza", "Brenwick", "Galvardi", "Lehtovaar", "Dunmor"}},
+        WeekendCase{"QuarterToFourAfterFiveDrawsWins", {15, 45, 30, 25}, 5, true, "2", 2, 7, 2, 1,
+                    {"Ana", "Orlanza", "Brenwick", "Galvardi", "Lehtovaar", "Dunmor"}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Each group reseeds from the clock as it reads when the group is drawn:
+// weather at 12:00:00.50 (u = 0.7998, dry), positions at 08:00:00.00 after
+// one draw (band 2: 3 and 3), places at midnight after three (slot draws
+// 3 1 3 2 3 3).
+TEST(RaceWeekend, EachGroupReseedsFromTheClockAsItReads) {
+  Harness h;
+  h.career.managerName = "Ana";
+  testing::fitBestRegularCar(h.career);
+  for (const char* keys : {"1\r", "1\r", "1\r", "\r"}) h.terminal.type(keys);
+  testing::setClock(h, 12, 0, 0, 50);
+  ASSERT_EQ(h.runOnce(runRaceEntry), NextScreen{drawRacePositions});
+  EXPECT_EQ(h.career.weather, 2);
+  testing::setClock(h, 8, 0, 0, 0);
+  ASSERT_EQ(h.runOnce(drawRacePositions), NextScreen{runRaceReport});
+  EXPECT_EQ(h.career.gridPosition, 3);
+  EXPECT_EQ(h.career.finishPosition, 3);
+  h.terminal.type("\r");
+  ASSERT_EQ(h.runOnce(runRaceReport), NextScreen{runRaceResults});
+  testing::setClock(h, 0, 0, 0, 0);
+  h.terminal.type("\r");
+  h.terminal.type("\r");
+  ASSERT_EQ(h.runOnce(runRaceResults), NextScreen{runMainMenu});
+  EXPECT_EQ(h.career.resultSlots,
+            (std::array<Text, 6>{"Lutz", "Dorvanelli", "Ana", "Brenwick", "Lehtovaar", "Wendgart"}));
+  EXPECT_EQ(h.timeOfDay.reads, 3);
+}
+
+// A tyre answer other than 1 or 2 races on the last race's strategy level
+// and repeats its tyre-type line: the second race, at 07:30 after nine
+// draws, is wet, where slicks would give 7 (band 3); band 2 at 8.2 draws
+// grid 3 and finish 2.
+TEST(RaceWeekend, TyreAnswerThreeKeepsTheLastStrategy) {
+  Harness h;
+  h.career.managerName = "Ana";
+  testing::fitBestRegularCar(h.career);
+  answerRace(h.terminal, "1", "1");
+  h.terminal.type("1\r");  // main menu, after the queued Enters
+  h.terminal.type("1\r");
+  h.terminal.type("2\r");
+  h.terminal.type("3\r");
+  h.terminal.type("\r");
+  ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
+  ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));
+  testing::setClock(h, 7, 30, 0, 0);
+  EXPECT_FALSE(h.runUntil(runRaceEntry, runMainMenu));  // ends at the report's key wait
+  EXPECT_EQ(h.career.weather, 1);
+  EXPECT_EQ(h.career.strategyLevel, 8.2f);
+  EXPECT_EQ(h.career.gridPosition, 3);
+  EXPECT_EQ(h.career.finishPosition, 2);
+  EXPECT_EQ(trimmedRow(h.terminal.last, 18), "     Condição Climática : Chuva");
+  EXPECT_EQ(trimmedRow(h.terminal.last, 19), "     Tipo de Pneu : Liso - Pista Seca");
+}
 
 TEST(RaceWeekend, BestBandDrawsNoPositions) {
   Harness h;

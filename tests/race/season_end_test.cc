@@ -3,6 +3,8 @@
 // repeat over the screen.
 #include "race/season_end.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "career/menus.h"
@@ -56,6 +58,70 @@ INSTANTIATE_TEST_SUITE_P(
         TieCase{"LutzLeads", {20, 10, 30, 40}, {20, 10, 30, 40}, "Lutz Valtermoor"},
         TieCase{"NobodyScored", {0, 0, 0, 0}, {1, 1, 1, 0}, ""}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The award follows whose title it is, not the name alone: the empty text
+// of a run with no champion yet, or a rival's title that the manager also
+// bears, pays nothing.
+struct AwardCase {
+  const char* name;
+  const char* manager;
+  const char* championBefore;
+  float seasonsWonBefore;
+  std::array<float, 4> points;  // player, Valtermoor, Dorvanelli, Lutz
+  const char* championAfter;
+  bool paid;
+};
+
+void PrintTo(const AwardCase& c, std::ostream* os) { *os << c.name; }
+
+class SeasonEndAward : public ::testing::TestWithParam<AwardCase> {};
+
+TEST_P(SeasonEndAward, PaidForThePlayersTitleOnly) {
+  const AwardCase& c = GetParam();
+  Harness h;
+  h.career.managerName = c.manager;
+  h.career.championName = c.championBefore;
+  h.career.seasonsWon = c.seasonsWonBefore;
+  h.career.money = 100000;
+  h.career.raceNumber = 12;
+  h.career.playerPoints = c.points[0];
+  h.career.rivalPoints[kValtermoor] = c.points[1];
+  h.career.rivalPoints[kDorvanelli] = c.points[2];
+  h.career.rivalPoints[kLutz] = c.points[3];
+  h.terminal.type("1\r");
+  ASSERT_TRUE(h.runOnce(runSeasonEnd));
+  EXPECT_EQ(h.career.championName, c.championAfter);
+  EXPECT_EQ(h.career.money, c.paid ? 300000 : 100000);
+  EXPECT_EQ(h.career.seasonsWon, c.seasonsWonBefore + (c.paid ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SeasonEnd, SeasonEndAward,
+    ::testing::Values(
+        AwardCase{"PlayerLeads", "Ana", "", 0, {47, 46, 30, 20}, "Ana", true},
+        AwardCase{"EmptyNamedPlayerLeads", "", "", 0, {47, 46, 30, 20}, "", true},
+        AwardCase{"EmptyNameAndNoChampionYet", "", "", 0, {25, 30, 30, 30}, "", false},
+        AwardCase{"EmptyNamedPlayersEarlierTitleStands", "", "", 1, {25, 30, 30, 30}, "", true},
+        AwardCase{"ManagerNamedLikeTheLeadingRival", "Lutz Valtermoor", "", 0, {20, 10, 30, 40},
+                  "Lutz Valtermoor", false},
+        AwardCase{"ManagerNamedLikeARivalLeadsHimself", "Lutz Valtermoor", "", 0, {50, 10, 30, 40},
+                  "Lutz Valtermoor", true},
+        AwardCase{"RivalsEarlierTitleStandsUnderTheManagersName", "Lutz Valtermoor", "Lutz Valtermoor", 0,
+                  {25, 30, 30, 30}, "Lutz Valtermoor", false},
+        AwardCase{"RivalsEarlierTitleStands", "Ana", "Otavio Dorvanelli", 1, {25, 30, 30, 30},
+                  "Otavio Dorvanelli", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SeasonEnd, ChampionsPrizeStaysAtTheLargestMoney) {
+  Harness h;
+  h.career.managerName = "Ana";
+  h.career.playerPoints = 47;
+  h.career.money = std::numeric_limits<std::int32_t>::max() - 5;
+  h.terminal.type("1\r");
+  ASSERT_TRUE(h.runOnce(runSeasonEnd));
+  EXPECT_EQ(h.career.money, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(h.career.seasonsWon, 1);
+}
 
 // A season end ready to be shown: the player leads with 47.
 struct SeasonEndFixture : ::testing::Test {
