@@ -52,7 +52,6 @@ std::size_t Console::waitOnce(std::optional<std::int64_t> deadline) {
   if (auto escape = decoder_.deadline()) wake = wake ? std::min(*wake, *escape) : *escape;
   std::string bytes;
   const InputEvent event = terminal_.waitInput(wake, bytes);
-  const std::size_t before = queue_.size();
   std::vector<Key> keys;
   switch (event) {
     case InputEvent::Bytes:
@@ -72,7 +71,8 @@ std::size_t Console::waitOnce(std::optional<std::int64_t> deadline) {
       throw ProgramExit{kExitEndOfInput};
   }
   for (const Key& key : keys) queueKey(key);
-  return queue_.size() > before ? queue_.size() - before : 0;
+  // Every key counts as a press, also one that a full queue refused.
+  return keys.size();
 }
 
 Key Console::takeKey() {

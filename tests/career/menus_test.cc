@@ -96,6 +96,18 @@ TEST(HelpScreen, ScreenAndTheWholeOpeningAgain) {
   EXPECT_EQ(h.console.queuedKeys(), 0u);
 }
 
+// A digit that ends the help screen's wait stays queued through the whole
+// opening and stands typed after the title menu's prompt.
+TEST(HelpScreen, DigitThatEndsTheWaitIsTypedIntoTheTitleMenu) {
+  Harness h;
+  h.console.enterTextMode();
+  h.terminal.type("1");
+  h.terminal.type("\r");
+  EXPECT_TRUE(h.runUntil(runHelpScreen, runNameEntry));
+  EXPECT_EQ(rowText(h.screen(), 22).substr(24, 26), "Pressione o nº e ENTER :1");
+  EXPECT_EQ(h.terminal.timedWaits, 2);  // both pauses of the opening ran in full
+}
+
 TEST(NameEntry, TakesBothNamesThenTheMainMenu) {
   Harness h;
   h.console.enterTextMode();

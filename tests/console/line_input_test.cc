@@ -71,6 +71,118 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"AccentsAreCodePage850", {"Jo\xc3\xa3o"}, "Jo\xc6o"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// What each key leaves of insert mode, the bell and the text, seen on the
+// screen while line input waits for the next key.
+struct KeyEffectCase {
+  const char* name;
+  std::string key;
+  CursorShape shape;  // HalfBlock: insert mode stayed on
+  int bells;
+  const char* shown;  // the row after the prompt, trailing blanks dropped
+};
+
+void PrintTo(const KeyEffectCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyEffects : public ::testing::TestWithParam<KeyEffectCase> {};
+
+TEST_P(KeyEffects, OnInsertModeBellAndText) {
+  const KeyEffectCase& c = GetParam();
+  Harness h;
+  h.terminal.type("abc");
+  h.terminal.type(kLeft);
+  h.terminal.type(kInsert);
+  h.terminal.type(c.key);
+  h.console.moveCursor(3, 1);
+  EXPECT_THROW(h.console.readLine("> "), ProgramExit);
+  const TextScreen& last = h.terminal.last;
+  EXPECT_EQ(last.cursorShape(), c.shape);
+  EXPECT_EQ(h.terminal.bells, c.bells);
+  EXPECT_EQ(trimmed(last, 3), std::string(*c.shown ? "> " : ">") + c.shown);
+}
+
+constexpr auto kOn = CursorShape::HalfBlock;
+constexpr auto kOff = CursorShape::Underline;
+
+INSTANTIATE_TEST_SUITE_P(
+    LineInput, KeyEffects,
+    ::testing::Values(
+        KeyEffectCase{"Character", "x", kOn, 0, "abxc"},
+        KeyEffectCase{"Backspace", kBackspace, kOn, 0, "ac"},
+        KeyEffectCase{"Delete", kDelete, kOn, 0, "ab"},
+        KeyEffectCase{"Tab", "\t", kOn, 0, "ab      c"},
+        KeyEffectCase{"Legend", "\x14", kOn, 0, "abc"},
+        KeyEffectCase{"FunctionKey", "\x1bOP", kOn, 0, "abc"},
+        KeyEffectCase{"InsertAgain", kInsert, kOff, 0, "abc"},
+        KeyEffectCase{"Left", kLeft, kOff, 0, "abc"},
+        KeyEffectCase{"Right", kRight, kOff, 0, "abc"},
+        KeyEffectCase{"Home", kHome, kOff, 0, "abc"},
+        KeyEffectCase{"End", kEnd, kOff, 0, "abc"},
+        KeyEffectCase{"WordLeft", kWordLeft, kOff, 0, "abc"},
+        KeyEffectCase{"WordRight", kWordRight, kOff, 0, "abc"},
+        KeyEffectCase{"DeleteToEnd", kDeleteToEnd, kOff, 0, "ab"},
+        KeyEffectCase{"Escape", kClear, kOff, 0, ""},
+        KeyEffectCase{"CtrlJ", "\n", kOff, 0, "abc"},
+        KeyEffectCase{"Up", "\x1b[A", kOn, 1, "abc"},
+        KeyEffectCase{"PageUp", "\x1b[5~", kOn, 1, "abc"},
+        KeyEffectCase{"CtrlG", "\x07", kOn, 1, "abc"},
+        KeyEffectCase{"CtrlL", "\x0c", kOn, 1, "abc"},
+        KeyEffectCase{"ShiftTab", "\x1b[Z", kOn, 1, "abc"},
+        KeyEffectCase{"AltLetter", "\x1b" "a", kOn, 1, "abc"},
+        KeyEffectCase{"CtrlHome", "\x1b[1;5H", kOn, 1, "abc"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(LineInput, CtrlTShowsAndHidesTheLegendOverRow25) {
+  Harness h;
+  h.screen().moveCursor(25, 1);
+  h.screen().printText("bottom", false);
+  h.terminal.type("\x14");
+  h.console.moveCursor(3, 1);
+  EXPECT_THROW(h.console.readLine(""), ProgramExit);
+  const TextScreen& shown = h.terminal.last;
+  EXPECT_TRUE(shown.legendShown());
+  EXPECT_EQ(trimmed(shown, 25), "1       2       3       4       5       6       7       8       9       10");
+  EXPECT_EQ(shown.cell(25, 1).character, 'b');  // the row itself is kept under the legend
+
+  Harness g;
+  g.terminal.type("\x14");
+  g.terminal.type("\x14");
+  EXPECT_THROW(g.console.readLine(""), ProgramExit);
+  EXPECT_FALSE(g.terminal.last.legendShown());
+}
+
+TEST(LineInput, LoneEscClearsTheLineOnceItsTimeoutPasses) {
+  Harness h;
+  h.terminal.type("abc");
+  h.terminal.type("\x1b");
+  h.terminal.type("d\r");
+  EXPECT_EQ(h.console.readLine(""), "d");
+}
+
+TEST(LineInput, RunOfQueuedCharactersStopsAt16) {
+  // 240 typed, then 20 arriving at once: the first 16 would pass the limit and
+  // are refused together; the last 4 then fit.
+  Harness h;
+  h.terminal.type(std::string(240, 'a'));
+  h.terminal.type(std::string(16, 'b') + "cdef");
+  h.terminal.type("\r");
+  h.console.moveCursor(2, 1);
+  EXPECT_EQ(h.console.readLine(""), std::string(240, 'a') + "cdef");
+  EXPECT_EQ(h.terminal.bells, 1);
+}
+
+TEST(LineInput, FullQueueRefusesKeysWithTheBellButAPressStillEndsAPause) {
+  Harness h;
+  h.terminal.type(std::string(Console::kQueueCapacity + 3, 'a'));
+  h.console.waitForKey();
+  EXPECT_EQ(h.console.queuedKeys(), Console::kQueueCapacity);
+  EXPECT_EQ(h.terminal.bells, 3);
+  h.terminal.duringPause("b");
+  const auto start = h.clock.nowNanos();
+  h.console.pauseSeconds(3);
+  EXPECT_LT(h.clock.nowNanos() - start, 100'000'000);
+  EXPECT_EQ(h.terminal.bells, 4);
+}
+
 TEST(LineInput, EnterAloneGivesZeroOrEmptyAtOnce) {
   Harness h;
   h.terminal.type("\r");
@@ -133,6 +245,71 @@ TEST(LineInput, LineEndingInColumn80OnRow24ScrollsToShowTheCursor) {
   EXPECT_EQ(trimmed(last, 1), "");  // "top" scrolled away
 }
 
+// Column 80 and the row below it: the cursor never stays in the row-full
+// state, and moving back from column 1 goes to column 80 of the row above.
+TEST(LineInput, EditingAroundColumn80) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // after 59 x's, which end in column 80
+    int row, column;                // the cursor while waiting for more
+    const char* row11;              // the first two cells of the row below
+  };
+  const Case cases[] = {
+      {"AtTheEnd", {}, 11, 1, "  "},
+      {"OneMore", {"y"}, 11, 2, "y "},
+      {"BackFromColumn1", {"y", kLeft, kLeft}, 10, 80, "y "},
+      {"BackspaceAtTheEnd", {kBackspace}, 10, 80, "  "},
+      {"HomeThenEnd", {kHome, kEnd}, 11, 1, "  "},
+      {"RightOverColumn80", {kHome, kEnd, kLeft, kRight}, 11, 1, "  "},
+      {"InsertPushesTheLastOneDown", {kHome, kInsert, "z"}, 10, 23, "x "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.screen().moveCursor(11, 1);
+    h.screen().printText("  old", false);
+    h.terminal.type(std::string(59, 'x'));
+    for (const auto& k : c.keys) h.terminal.type(k);
+    h.console.moveCursor(10, 5);
+    EXPECT_THROW(h.console.readLine("Digite seu nome: "), ProgramExit);
+    const TextScreen& last = h.terminal.last;
+    EXPECT_EQ(last.cursorRow(), c.row);
+    EXPECT_EQ(last.cursorColumn(), c.column);
+    EXPECT_EQ(rowText(last, 11).substr(0, 2), c.row11);
+    EXPECT_EQ(last.cell(11, 4).character, 'l');  // what lies beyond the line stays
+  }
+}
+
+TEST(LineInput, EnterGoesBelowTheRowOfTheCursorNotOfTheLine) {
+  Harness h;
+  h.terminal.type(std::string(70, 'x'));
+  h.terminal.type(kHome);
+  h.terminal.type("\r");
+  h.console.moveCursor(10, 1);
+  EXPECT_EQ(h.console.readLine("> ").size(), 70u);
+  EXPECT_EQ(h.screen().cursorRow(), 11);
+  EXPECT_EQ(h.screen().cursorColumn(), 1);
+  EXPECT_FALSE(h.screen().cursorShown());
+}
+
+TEST(LineInput, PromptEndingInColumn80StartsTheLineOnTheNextRow) {
+  Harness h;
+  h.screen().moveCursor(11, 1);
+  h.screen().printText("zz", false);
+  h.console.moveCursor(10, 71);
+  EXPECT_THROW(h.console.readLine("0123456789"), ProgramExit);
+  EXPECT_EQ(h.terminal.last.cursorRow(), 11);
+  EXPECT_EQ(h.terminal.last.cursorColumn(), 1);
+  EXPECT_EQ(trimmed(h.terminal.last, 11), " z");
+
+  Harness g;
+  g.terminal.type("ab\r");
+  g.console.moveCursor(10, 71);
+  EXPECT_EQ(g.console.readLine("0123456789"), "ab");
+  EXPECT_EQ(trimmed(g.screen(), 11), "ab");
+  EXPECT_EQ(g.screen().cursorRow(), 12);
+}
+
 TEST(LineInput, RejectedLineLayout) {
   Harness h;
   h.screen().moveCursor(11, 1);
@@ -170,6 +347,21 @@ TEST(LineInput, RejectedLineOnRow23Scrolls) {
   EXPECT_EQ(trimmed(asked, 23), "Redo from start");
   EXPECT_EQ(trimmed(asked, 24), "P");
   EXPECT_EQ(asked.cursorColumn(), 3);
+}
+
+TEST(LineInput, RejectedTextIsAskedAgainFromTheRowBelowRedoFromStart) {
+  Harness h;
+  h.terminal.type("Ana, Maria\r");
+  h.terminal.type("\"Ana\" x\r");
+  h.terminal.type("\"Ana, Maria\"\r");
+  h.console.moveCursor(5, 5);
+  EXPECT_EQ(h.console.readText("Nome: "), "Ana, Maria");
+  EXPECT_EQ(trimmed(h.screen(), 5), "    Nome: Ana, Maria");
+  EXPECT_EQ(trimmed(h.screen(), 7), "Redo from start");
+  EXPECT_EQ(trimmed(h.screen(), 8), "Nome: \"Ana\" x");
+  EXPECT_EQ(trimmed(h.screen(), 10), "Redo from start");
+  EXPECT_EQ(trimmed(h.screen(), 11), "Nome: \"Ana, Maria\"");
+  EXPECT_EQ(h.screen().cursorRow(), 12);
 }
 
 TEST(LineInput, InsertModeShowsTheHalfBlockCursor) {
@@ -260,6 +452,23 @@ TEST(Break, CtrlCEndsTheProgramWithStatus0) {
   EXPECT_EQ(trimmed(h.screen(), 21), "Hit any key to return to system");
   EXPECT_EQ(h.screen().cursorRow(), 22);
   EXPECT_TRUE(h.terminal.scriptDone());
+}
+
+// Keys still arriving just after the break are not the answer to "Hit any
+// key"; the key that answers is not shown.
+TEST(Break, KeysDuringTheBriefDelayAreDiscarded) {
+  Harness h;
+  h.terminal.type("\x03");
+  h.terminal.duringPause("qq");
+  h.terminal.type("z");
+  h.console.moveCursor(5, 1);
+  EXPECT_THROW(h.console.readLine("> "), ProgramExit);
+  EXPECT_TRUE(h.terminal.scriptDone());
+  EXPECT_EQ(trimmed(h.screen(), 5), "> *Break*");
+  EXPECT_EQ(trimmed(h.screen(), 6), "Hit any key to return to system");
+  EXPECT_EQ(trimmed(h.screen(), 7), "");
+  EXPECT_EQ(h.screen().cursorRow(), 7);
+  EXPECT_EQ(h.screen().cursorColumn(), 1);
 }
 
 TEST(Break, MessagesUseRow25AndScrollTheWholeScreen) {

@@ -81,7 +81,9 @@ TEST(ConvertNumber, HexadecimalAndOctalPatterns) {
       {"&O17", 15},
       {"&o177777", -1},
       {"&17", 15},
-      {"&H", 0},
+      {"&H", 0},  // a pattern without digits is 0
+      {"&O", 0},
+      {"&", 0},
       {"  &H1F  ", 31},
   };
   for (const auto& c : cases) expectAccepted(c);

@@ -125,6 +125,16 @@ TEST(TextScreen, ColoursAreReducedAndBlinkSetFrom16) {
   s.setColors(20, 9);
   s.putChar('z');
   EXPECT_EQ(s.cell(1, 1), (ScreenCell{'z', 4, 1, true}));
+  // Blanks take the same reduced colours, whether cleared or scrolled in.
+  s.clearScreen();
+  EXPECT_EQ(s.cell(25, 80), (ScreenCell{' ', 4, 1, true}));
+  s.setColors(31, 15);
+  s.moveCursor(24, 1);
+  s.newLine();
+  EXPECT_EQ(s.cell(24, 1), (ScreenCell{' ', 15, 7, true}));
+  s.setColors(15, 8);
+  s.putChar('y');
+  EXPECT_EQ(s.cell(24, 1), (ScreenCell{'y', 15, 0, false}));
 }
 
 TEST(TextScreen, MoveWhileTheRowIsFullPlacesTheNextCharacterThere) {
