@@ -1,0 +1,220 @@
+// Every way the real binary ends in a real terminal (tmux): the exit status,
+// or the signal in the wait status, and the terminal given back as it was:
+// the shell's settings, the cursor shown, the colours reset, the last screen
+// kept. Suspending from outside is here too: it gives the terminal back for a
+// while.
+#include <signal.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/tmux_session.h"
+
+namespace kart {
+namespace {
+
+using testing::NeedsTmux;
+using testing::TmuxSession;
+
+const std::string kTitlePrompt = std::string(24, ' ') + "Pressione o nº e ENTER :";
+const std::string kMarker(TmuxSession::kExitMarker);
+
+// After the game: the shell's settings back, the cursor shown, and what the
+// shell prints next (the marker) in the terminal's own colours.
+void expectTerminalGivenBack(TmuxSession& game) {
+  EXPECT_TRUE(game.terminalRestored())
+      << "before: " << game.settingsBefore() << "after: " << game.settingsAfter();
+  ASSERT_TRUE(game.waitFor(kMarker)) << game.capture();
+  EXPECT_TRUE(game.cursor().visible);
+  EXPECT_TRUE(game.exitMarkerInDefaultColours()) << game.capture(true);
+}
+
+// --- Quitting from a menu ---------------------------------------------------
+
+struct Quit {
+  const char* name;
+  bool fromMainMenu;
+  int answerRow;
+  std::string answerLine;
+};
+void PrintTo(const Quit& c, std::ostream* out) { *out << c.name; }
+
+class QuitFromMenu : public NeedsTmux<::testing::TestWithParam<Quit>> {};
+
+TEST_P(QuitFromMenu, EndsWithStatusZeroAndKeepsTheLastScreen) {
+  const Quit& quit = GetParam();
+  TmuxSession game;
+  ASSERT_TRUE(quit.fromMainMenu ? game.reachMainMenu("Ana", "Azul") : game.reachTitleMenu());
+  game.keys({"3", "Enter"});
+  EXPECT_EQ(game.waitForExit(), 0) << game.errors();
+  expectTerminalGivenBack(game);
+  // The answer stays, and the cursor was left at column 1 of the row below it.
+  EXPECT_EQ(game.row(quit.answerRow), quit.answerLine);
+  EXPECT_EQ(game.row(quit.answerRow + 1), kMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, QuitFromMenu,
+    ::testing::Values(Quit{"TitleMenu", false, 22, kTitlePrompt + "3"},
+                      Quit{"MainMenu", true, 20, std::string(14, ' ') + "Sua Escolha : 3"}),
+    testing::CaseName());
+
+// --- The break ----------------------------------------------------------------
+
+enum class BreakBy { CtrlCTyped, InterruptAtLineInput, InterruptDuringPause };
+
+struct Break {
+  const char* name;
+  BreakBy by;
+  std::string breakLine;  // row 22: the title menu's prompt, what was typed, *Break*
+};
+void PrintTo(const Break& c, std::ostream* out) { *out << c.name; }
+
+class BreakKey : public NeedsTmux<::testing::TestWithParam<Break>> {};
+
+TEST_P(BreakKey, WaitsForAKeyAndEndsWithStatusZero) {
+  const Break& b = GetParam();
+  TmuxSession game;
+  if (b.by == BreakBy::InterruptDuringPause) {
+    // SIGINT during the presentation pause ends it, and the title menu's
+    // line input then takes the break.
+    ASSERT_TRUE(game.waitFor("@@"));
+    game.keys({"Enter"});
+    ASSERT_TRUE(game.waitFor("Apresenta"));
+    game.signal(SIGINT);
+  } else {
+    ASSERT_TRUE(game.reachTitleMenu());
+    game.literal("12");
+    ASSERT_TRUE(game.waitUntil([&] { return game.row(22) == kTitlePrompt + "12"; }));
+    if (b.by == BreakBy::CtrlCTyped) {
+      game.keys({"C-c"});
+    } else {
+      game.signal(SIGINT);
+    }
+  }
+  ASSERT_TRUE(game.waitFor("Hit any key to return to system")) << game.capture();
+  EXPECT_EQ(game.row(22), b.breakLine);
+  EXPECT_EQ(game.row(23), "Hit any key to return to system");
+
+  // Keys in the brief delay after the message are thrown away; the game then
+  // waits for one more, which it does not show.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_NE(game.gameState(), "") << "ended without waiting for a key";
+  game.keys({"x"});
+  EXPECT_EQ(game.waitForExit(), 0) << game.errors();
+  expectTerminalGivenBack(game);
+  EXPECT_EQ(game.row(23), "Hit any key to return to system");
+  EXPECT_EQ(game.row(24), kMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BreakKey,
+    ::testing::Values(Break{"CtrlCTyped", BreakBy::CtrlCTyped, kTitlePrompt + "12*Break*"},
+                      Break{"InterruptSentAtLineInput", BreakBy::InterruptAtLineInput,
+                            kTitlePrompt + "12*Break*"},
+                      Break{"InterruptSentDuringPause", BreakBy::InterruptDuringPause,
+                            kTitlePrompt + "*Break*"}),
+    testing::CaseName());
+
+// --- Signals that end the process -------------------------------------------------
+
+struct FatalSignal {
+  const char* name;
+  int number;
+};
+void PrintTo(const FatalSignal& c, std::ostream* out) { *out << c.name; }
+
+class FatalSignalFromOutside : public NeedsTmux<::testing::TestWithParam<FatalSignal>> {};
+
+// Sent during a pause, while the cursor is hidden and the game's colours are
+// in force: the handler must undo both before the signal ends the process.
+TEST_P(FatalSignalFromOutside, RestoresTheTerminalAndEndsAsTheSignal) {
+  const FatalSignal& s = GetParam();
+  TmuxSession game;
+  ASSERT_TRUE(game.waitFor("@@"));
+  game.keys({"Enter"});
+  ASSERT_TRUE(game.waitFor("Apresenta"));
+  ASSERT_FALSE(game.cursor().visible);
+  game.signal(s.number);
+  EXPECT_EQ(game.waitForExit(), 128 + s.number) << game.errors();
+  expectTerminalGivenBack(game);
+  EXPECT_EQ(game.row(7), "      Apresenta");
+  EXPECT_EQ(game.row(13), "      O MAIS REAL JOGO DE F1 NO ESTILO MANAGER !");
+  EXPECT_EQ(game.row(14), kMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalFromOutside,
+                         ::testing::Values(FatalSignal{"Hangup", SIGHUP},
+                                           FatalSignal{"Terminate", SIGTERM},
+                                           FatalSignal{"Quit", SIGQUIT},
+                                           FatalSignal{"SegmentationFault", SIGSEGV},
+                                           FatalSignal{"Abort", SIGABRT}),
+                         testing::CaseName());
+
+// --- End of input and hang-up ---------------------------------------------------
+
+class GameEnding : public NeedsTmux<> {};
+
+TEST_F(GameEnding, EndOfInputEndsWithStatusOne) {
+  TmuxSession::Options options;
+  options.input = "</dev/null";
+  TmuxSession game(options);
+  EXPECT_EQ(game.waitForExit(), 1) << game.errors();
+  expectTerminalGivenBack(game);
+  EXPECT_NE(game.capture().find("@@"), std::string::npos) << "the logo stays";
+}
+
+// Closing the terminal while the game waits for a line: the read fails, which
+// is the end of input. A shell that passes the hang-up on would end the game
+// with SIGHUP first; either way it must end at once, not spin.
+TEST_F(GameEnding, ClosingTheTerminalEndsTheGame) {
+  TmuxSession::Options options;
+  options.jobControl = false;  // a shell with job control gives up when its terminal goes
+  TmuxSession game(options);
+  ASSERT_TRUE(game.reachTitleMenu());
+  game.closePane();
+  const std::optional<int> status = game.waitForExit();
+  ASSERT_TRUE(status.has_value()) << "the game went on after its terminal closed";
+  EXPECT_TRUE(*status == 1 || *status == 128 + SIGHUP) << *status;
+  EXPECT_EQ(game.gameState(), "");
+}
+
+// --- Suspended from outside ---------------------------------------------------------
+
+TEST_F(GameEnding, SuspendGivesTheTerminalBackAndContinueRepaints) {
+  TmuxSession game;
+  ASSERT_TRUE(game.reachNameEntry());
+  game.literal("Jo");
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Jo"; }));
+  const std::string screen = game.capture(true);
+  const testing::PaneCursor cursor = game.cursor();
+
+  game.signal(SIGTSTP);
+  ASSERT_TRUE(game.waitUntil([&] { return game.gameState().starts_with("T"); })) << game.gameState();
+  EXPECT_EQ(game.terminalSettings(), game.settingsBefore());
+  EXPECT_TRUE(game.cursor().visible);
+  // What another program writes meanwhile comes out in the terminal's colours...
+  game.writeToTerminal(kMarker);
+  ASSERT_TRUE(game.waitFor(kMarker));
+  EXPECT_TRUE(game.exitMarkerInDefaultColours()) << game.capture(true);
+
+  // ...and is gone once the game continues: the exact screen and cursor again.
+  game.continueInForeground();
+  EXPECT_TRUE(game.waitUntil([&] { return game.capture(true) == screen && game.cursor() == cursor; }))
+      << game.capture(true);
+  EXPECT_NE(game.terminalSettings(), game.settingsBefore()) << "raw mode again";
+
+  // Keys are read raw again: Home is an editing key, not echoed text.
+  game.keys({"Home"});
+  game.literal("X");
+  EXPECT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Xo"; })) << game.row(5);
+  game.keys({"Enter"});
+  EXPECT_TRUE(game.waitFor("Nome da sua equipe:"));
+}
+
+}  // namespace
+}  // namespace kart
