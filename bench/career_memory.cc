@@ -5,7 +5,8 @@
 // heap in use, the stack mapping and the deepest stack seen at any wait. A
 // career that keeps nothing it does not need shows the same figures at both.
 //
-// Usage: career_memory [seasons]   (1000 unless given). Prints one JSON object.
+// Usage: career_memory [seasons]   (1000 unless given). Prints rows of the
+// budget table; the count of frames and bytes goes to standard error.
 #include <malloc.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "console/console.h"
 #include "console/renderer.h"
 #include "support/answering_terminal.h"
+#include "support/figure_table.h"
 #include "support/harness.h"
 
 namespace kart::bench {
@@ -32,11 +34,16 @@ struct Checkpoint {
   std::uint64_t frames = 0;
 };
 
-void print(const char* name, const Checkpoint& c) {
-  std::cout << "\"" << name << "\": {\"seasons\": " << c.seasonsDone
-            << ", \"peak_rss_kib\": " << c.memory.peakResidentKiB << ", \"rss_kib\": " << c.memory.residentKiB
-            << ", \"stack_mapping_kib\": " << c.memory.stackKiB << ", \"heap_in_use\": " << c.heapInUse
-            << ", \"stack_depth\": " << c.stackDepth << ", \"frames\": " << c.frames << "}";
+// The same figure at both checkpoints, or the budget is missed.
+FigureRow flatRow(const std::string& figure, std::uint64_t early, std::uint64_t late, const std::string& unit,
+                  int earlySeasons, int lateSeasons) {
+  FigureRow row;
+  row.figure = figure + ", season " + std::to_string(earlySeasons) + " / " + std::to_string(lateSeasons);
+  row.measured = std::to_string(early) + " / " + std::to_string(late) + " " + unit;
+  row.budget = "equal";
+  row.ratio = fixed(early > 0 ? static_cast<double>(late) / static_cast<double>(early) : 0, 2);
+  row.verdict = early == late ? Verdict::Met : Verdict::Missed;
+  return row;
 }
 
 int run(int seasons, std::uintptr_t stackBase) {
@@ -93,11 +100,22 @@ int run(int seasons, std::uintptr_t stackBase) {
               << (stuck ? " (the answers went round in circles)" : "") << "\n";
     return 1;
   }
-  std::cout << "{";
-  print("early", *atEarly);
-  std::cout << ", ";
-  print("late", *atEnd);
-  std::cout << ", \"rendered_bytes\": " << renderedBytes << "}\n";
+  const Checkpoint& a = *atEarly;
+  const Checkpoint& b = *atEnd;
+  const FigureRow rows[] = {
+      flatRow("memory: peak resident (VmHWM), headless", a.memory.peakResidentKiB, b.memory.peakResidentKiB, "KiB",
+              a.seasonsDone, b.seasonsDone),
+      flatRow("memory: resident now (VmRSS), headless", a.memory.residentKiB, b.memory.residentKiB, "KiB",
+              a.seasonsDone, b.seasonsDone),
+      flatRow("memory: heap in use, headless", a.heapInUse, b.heapInUse, "B", a.seasonsDone, b.seasonsDone),
+      flatRow("stack: deepest stack at a wait, headless", a.stackDepth, b.stackDepth, "B", a.seasonsDone,
+              b.seasonsDone),
+      flatRow("stack: stack mapping (VmStk), headless", a.memory.stackKiB, b.memory.stackKiB, "KiB", a.seasonsDone,
+              b.seasonsDone),
+  };
+  for (const FigureRow& row : rows) printRow(std::cout, row);
+  std::cerr << "career_memory: " << b.seasonsDone << " seasons, " << b.frames << " frames, " << renderedBytes
+            << " bytes rendered\n";
   return 0;
 }
 

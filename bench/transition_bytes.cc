@@ -1,16 +1,21 @@
-// Bytes per screen transition: plays a scripted game headless (title, name
-// entry, a main menu answer that matches nothing, then a whole season of
-// races and the start of the next) and costs every frame three ways: what the
-// game's renderer writes, the minimal writer's reference, and what a small
-// curses program writes to show the same screens one after the other. The
-// curses side is the yardstick: any program built on curses gets that much.
+// Bytes per screen transition: plays a scripted game headless (title menu,
+// name entry, an answer that matches nothing in the title, main and team
+// menus, then a whole season of races and the start of the next) and costs
+// every frame three ways: what the game's renderer writes, the minimal
+// writer's reference, and what a small curses program writes to show the
+// same screens one after the other. The curses side is the yardstick: any
+// program built on curses gets that much.
 //
-// Usage: transition_bytes [--curses-log FILE]
-// Prints one JSON object: a line per transition, and the menu redraw (the
-// frame after the unmatched answer) picked out, since it carries a budget.
+// Usage: transition_bytes [--listing FILE] [--curses-log FILE]
+// Prints rows of the budget table: each menu redraw after the unmatched
+// answer against the minimum and against curses, and the totals of the first
+// frame, one race, the season and the whole run. The listing has one line per
+// transition; the curses log is what curses wrote.
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -27,6 +32,7 @@
 #include "console/cp850.h"
 #include "console/renderer.h"
 #include "support/answering_terminal.h"
+#include "support/figure_table.h"
 #include "support/harness.h"
 #include "support/minimum_output.h"
 
@@ -117,35 +123,54 @@ class CursesYardstick {
   std::size_t setup_ = 0;
 };
 
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 struct Transition {
-  std::size_t index;
-  int season;
-  int race;
+  std::size_t index = 0;
+  int season = 0;
+  int race = 0;
   std::string cause;
   std::string title;
-  std::size_t rendered;
-  std::size_t curses;
+  std::size_t rendered = 0;
+  std::size_t curses = 0;
   TransitionCost minimum;
+  bool cleared = false;  // the renderer cleared the window
 };
 
-int run(const char* cursesLog) {
+// The menus the script answers "9" in, in order: "9" matches nothing there,
+// so each draws itself again with the same figures.
+constexpr std::array<const char*, 3> kRedrawnMenus = {"title menu", "main menu", "team menu"};
+
+struct Totals {
+  std::size_t count = 0;
+  std::size_t rendered = 0;
+  std::size_t minimum = 0;
+  std::size_t curses = 0;
+  void add(const Transition& t) {
+    ++count;
+    rendered += t.rendered;
+    minimum += t.minimum.total();
+    curses += t.curses;
+  }
+};
+
+FigureRow totalsRow(const std::string& figure, const Totals& totals) {
+  const std::string count = totals.count == 1 ? "" : ", " + std::to_string(totals.count) + " transitions";
+  return {figure + count, std::to_string(totals.rendered) + " B",
+          "(reported) minimum " + std::to_string(totals.minimum) + " B, curses " + std::to_string(totals.curses) + " B",
+          fixed(static_cast<double>(totals.rendered) / static_cast<double>(totals.minimum), 2), Verdict::Reported};
+}
+
+void writeListing(const std::string& path, const std::vector<Transition>& transitions) {
+  std::ofstream out(path);
+  out << "index\tseason\trace\tafter\tscreen\tgame\tminimum\tcurses\tcells\truns\n";
+  for (const Transition& t : transitions) {
+    out << t.index << '\t' << t.season << '\t' << t.race << '\t' << t.cause << '\t' << t.title << '\t'
+        << t.rendered << '\t' << t.minimum.total() << '\t' << t.curses << '\t' << t.minimum.changedCells << '\t'
+        << t.minimum.runs << '\n';
+  }
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+int run(const char* cursesLog, const char* listing) {
   testing::VirtualClock clock;
   testing::FixedTimeOfDay timeOfDay;
   AnsweringTerminal terminal(clock);
@@ -156,8 +181,10 @@ int run(const char* cursesLog) {
   CursesYardstick curses(cursesLog);
 
   const float firstSeason = career.season;
-  // "9" matches nothing in the main menu, which then draws itself again.
-  terminal.typeLines({"1", "Ana", "Azul", "9"});
+  // "9" in the title menu, the main menu and the team menu; "2" opens the
+  // team menu and "4" leaves it. Then races ("1" to every question) to the
+  // end of the season, which goes on into the next, where "3" quits.
+  terminal.typeLines({"9", "1", "Ana", "Azul", "9", "2", "9", "4"});
   terminal.defaultLine = [&] { return career.season > firstSeason ? std::string("3") : std::string("1"); };
 
   std::vector<Transition> transitions;
@@ -168,38 +195,93 @@ int run(const char* cursesLog) {
     t.race = static_cast<int>(career.raceNumber);
     t.cause = terminal.lastEvent();
     t.title = screenTitle(screen);
-    t.rendered = renderer.render(screen).size();
+    const std::string bytes = renderer.render(screen);
+    t.rendered = bytes.size();
+    t.cleared = bytes.find("\x1b[2J") != std::string::npos;
     t.curses = curses.show(screen);
     t.minimum = minimal.transition(screen);
     transitions.push_back(std::move(t));
   };
   const int status = runGame(console, career);
-
-  std::cout << "{\"exit_status\": " << status << ", \"curses_setup\": " << curses.setupBytes()
-            << ", \"transitions\": [\n";
-  for (std::size_t i = 0; i < transitions.size(); ++i) {
-    const Transition& t = transitions[i];
-    std::cout << "  {\"index\": " << t.index << ", \"season\": " << t.season << ", \"race\": " << t.race
-              << ", \"cause\": " << jsonString(t.cause) << ", \"title\": " << jsonString(t.title)
-              << ", \"rendered\": " << t.rendered << ", \"curses\": " << t.curses
-              << ", \"minimum\": " << t.minimum.total() << ", \"changed_cells\": " << t.minimum.changedCells
-              << ", \"runs\": " << t.minimum.runs << "}" << (i + 1 < transitions.size() ? "," : "") << "\n";
+  if (status != 0 || transitions.empty()) {
+    std::cerr << "transition_bytes: the scripted game ended with status " << status << "\n";
+    return 1;
   }
-  std::cout << "]}\n";
-  return status == 0 ? 0 : 1;
+  if (listing != nullptr) writeListing(listing, transitions);
+
+  std::vector<FigureRow> rows;
+  std::size_t menu = 0;
+  for (const Transition& t : transitions) {
+    if (t.cause != "Enter after \"9\"" || menu >= kRedrawnMenus.size()) continue;
+    const std::string name = std::string("redraw of the ") + kRedrawnMenus[menu++] + ", unmatched answer";
+    const auto minimum = static_cast<double>(t.minimum.total());
+    FigureRow againstMinimum;
+    againstMinimum.figure = name;
+    againstMinimum.measured = std::to_string(t.rendered) + " B";
+    againstMinimum.budget = "<= 1.5 x minimum (" + std::to_string(t.minimum.total()) + " B), no full repaint";
+    againstMinimum.ratio = fixed(static_cast<double>(t.rendered) / minimum, 2);
+    againstMinimum.verdict =
+        static_cast<double>(t.rendered) <= 1.5 * minimum && !t.cleared ? Verdict::Met : Verdict::Missed;
+    rows.push_back(againstMinimum);
+    FigureRow againstCurses = atMost(name + ", against curses", static_cast<double>(t.rendered),
+                                     static_cast<double>(t.curses), "B",
+                                     "<= curses (" + std::to_string(t.curses) + " B)");
+    rows.push_back(againstCurses);
+  }
+  if (menu != kRedrawnMenus.size()) {
+    rows.push_back({"redraw of a menu, unmatched answer", "failed: only " + std::to_string(menu) + " redraws seen",
+                    "-", "-", Verdict::Missed});
+  }
+
+  Totals first;
+  first.add(transitions.front());
+  Totals race;
+  Totals season;
+  Totals all;
+  const Transition* worst = nullptr;
+  for (const Transition& t : transitions) {
+    all.add(t);
+    if (t.season == 1 && t.race >= 1) season.add(t);
+    if (t.season == 1 && t.race == 1) race.add(t);
+    if (t.index > 0 && (worst == nullptr || t.rendered * worst->minimum.total() > worst->rendered * t.minimum.total())) {
+      worst = &t;
+    }
+  }
+  rows.push_back(totalsRow("first frame (full paint)", first));
+  rows.push_back(totalsRow("race 1, Grand Prix to the next race question", race));
+  rows.push_back(totalsRow("season 1, races 1-11 and season end", season));
+  rows.push_back(totalsRow("whole scripted run", all));
+  if (worst != nullptr) {
+    rows.push_back({"worst later transition: #" + std::to_string(worst->index) + " after " + worst->cause,
+                    std::to_string(worst->rendered) + " B",
+                    "(reported) minimum " + std::to_string(worst->minimum.total()) + " B, curses " +
+                        std::to_string(worst->curses) + " B",
+                    fixed(static_cast<double>(worst->rendered) / static_cast<double>(worst->minimum.total()), 2),
+                    Verdict::Reported});
+  }
+  for (const FigureRow& row : rows) printRow(std::cout, row);
+  return 0;
 }
 
 }  // namespace
 }  // namespace kart::bench
 
 int main(int argc, char** argv) {
-  const std::string option = argc > 1 ? argv[1] : "";
-  if (argc > 3 || (argc > 1 && (option != "--curses-log" || argc != 3))) {
-    std::cerr << "usage: transition_bytes [--curses-log FILE]\n";
-    return 2;
+  const char* cursesLog = nullptr;
+  const char* listing = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--curses-log" && i + 1 < argc) {
+      cursesLog = argv[++i];
+    } else if (option == "--listing" && i + 1 < argc) {
+      listing = argv[++i];
+    } else {
+      std::cerr << "usage: transition_bytes [--listing FILE] [--curses-log FILE]\n";
+      return 2;
+    }
   }
   try {
-    return kart::bench::run(argc == 3 ? argv[2] : nullptr);
+    return kart::bench::run(cursesLog, listing);
   } catch (const std::exception& e) {
     std::cerr << "transition_bytes: " << e.what() << "\n";
     return 2;

@@ -1,0 +1,247 @@
+// The figures only the real programs on a real terminal can give, measured
+// from the other side of a pseudo-terminal (80x25, TERM=xterm-256color):
+//
+//  - start: from exec to the first frame written, the game against
+//    baseline_frame, runs taken in turns; the first frame is everything a
+//    program writes before it first goes quiet, counted once per program;
+//  - pauses: the opening's 2- and 3-second pauses of the game and the 1-, 2-
+//    and 3-second pauses of pause_probe, in timer ticks, from the arrival of
+//    the frame before each pause to that of the frame after it;
+//  - wake-ups: how often the game blocked during the opening's 3-second pause
+//    (voluntary context switches), which is once per deadline without a
+//    polling loop;
+//  - idle: CPU ticks and wake-ups over 10 seconds at the title menu's prompt;
+//  - echo: a key byte written into the terminal until the first byte of its
+//    echo comes out, one key at a time with a pause between, as typed;
+//  - memory: the game's peak resident size after all that, against
+//    baseline_frame's once its frame is out.
+//
+// Usage: pty_figures GAME BASELINE PAUSE_PROBE
+// Prints rows of the budget table (support/figure_table.h) on standard output.
+#include <signal.h>
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/figure_table.h"
+#include "support/process_probe.h"
+#include "support/pty_child.h"
+
+namespace kart::bench {
+namespace {
+
+constexpr double kTickNanos = 65536.0 * 1e9 / 1193182.0;
+constexpr std::int64_t kMillis = 1'000'000;
+constexpr std::int64_t kSeconds = 1'000'000'000;
+constexpr std::int64_t kSettle = 100 * kMillis;  // long enough to be asleep in poll() again
+constexpr std::int64_t kIdle = 10 * kSeconds;
+constexpr int kEchoKeys = 1000;
+constexpr std::int64_t kBetweenKeys = 2 * kMillis;
+constexpr int kStartRuns = 25;
+
+std::vector<FigureRow> rows;
+
+void failed(const std::string& figure, const std::string& why) {
+  rows.push_back({figure, "failed: " + why, "-", "-", Verdict::Missed});
+}
+
+// measured <= factor x reference; the ratio is measured / reference.
+FigureRow withinFactor(std::string figure, double measured, double reference, double factor,
+                       const std::string& unit, const std::string& referenceName) {
+  FigureRow row;
+  row.figure = std::move(figure);
+  row.measured = fixed(measured, 0) + " " + unit;
+  row.budget = "<= " + fixed(factor, 1) + " x " + referenceName + " (" + fixed(reference, 0) + " " + unit + ")";
+  row.ratio = fixed(measured / reference, 2);
+  row.verdict = measured <= factor * reference ? Verdict::Met : Verdict::Missed;
+  return row;
+}
+
+FigureRow pauseRow(std::string figure, std::int64_t nanos, int expectedTicks) {
+  const double ticks = static_cast<double>(nanos) / kTickNanos;
+  FigureRow row;
+  row.figure = std::move(figure);
+  row.measured = fixed(ticks, 2) + " ticks";
+  row.budget = std::to_string(expectedTicks) + " ticks, within 1";
+  row.ratio = fixed(ticks / expectedTicks, 3);
+  row.verdict = std::abs(ticks - expectedTicks) <= 1.0 ? Verdict::Met : Verdict::Missed;
+  return row;
+}
+
+std::string milliseconds(double nanos) { return fixed(nanos / 1e6, 3) + " ms"; }
+
+// --- start and the baseline's memory -------------------------------------------
+
+// How many bytes a program writes before it first goes quiet for a while, and
+// its peak resident size then.
+struct FirstFrame {
+  std::uint64_t bytes = 0;
+  std::uint64_t peakKiB = 0;
+};
+
+FirstFrame firstFrameOf(const std::string& program) {
+  PtyChild child({program});
+  const std::int64_t giveUp = monotonicNanos() + 3 * kSeconds;
+  std::uint64_t before = 0;
+  do {
+    before = child.bytesRead();
+    child.readFor(300 * kMillis);
+  } while (child.bytesRead() != before && monotonicNanos() < giveUp);
+  const auto sample = sampleProcess(child.pid());
+  return {child.bytesRead(), sample ? sample->peakResidentKiB : 0};
+}
+
+std::optional<double> startNanos(const std::string& program, std::uint64_t frameBytes) {
+  PtyChild child({program});
+  const auto arrived = child.readUntil([&] { return child.bytesRead() >= frameBytes; }, 2 * kSeconds);
+  if (!arrived) return std::nullopt;
+  return static_cast<double>(*arrived - child.execNanos());
+}
+
+std::uint64_t measureStart(const std::string& game, const std::string& baseline) {
+  const FirstFrame gameFrame = firstFrameOf(game);
+  const FirstFrame baselineFrame = firstFrameOf(baseline);
+  if (gameFrame.bytes == 0 || baselineFrame.bytes == 0) {
+    failed("start: exec to first frame", gameFrame.bytes == 0 ? "the game wrote nothing" : "the baseline wrote nothing");
+    return baselineFrame.peakKiB;
+  }
+  std::vector<double> gameTimes;
+  std::vector<double> baselineTimes;
+  for (int run = 0; run < kStartRuns; ++run) {
+    if (auto t = startNanos(game, gameFrame.bytes)) gameTimes.push_back(*t);
+    if (auto t = startNanos(baseline, baselineFrame.bytes)) baselineTimes.push_back(*t);
+  }
+  if (gameTimes.size() < kStartRuns || baselineTimes.size() < kStartRuns) {
+    failed("start: exec to first frame", "a first frame did not arrive in 2 s");
+    return baselineFrame.peakKiB;
+  }
+  const double gameMedian = percentile(gameTimes, 50);
+  const double baselineMedian = percentile(baselineTimes, 50);
+  FigureRow start = atMost("start: exec to first frame, median of " + std::to_string(kStartRuns), gameMedian / 1e6,
+                           10, "ms", "< 10 ms");
+  start.measured = milliseconds(gameMedian);
+  rows.push_back(start);
+  rows.push_back({"start: game against baseline_frame, medians",
+                  milliseconds(gameMedian) + " / " + milliseconds(baselineMedian), "(reported) x baseline_frame",
+                  fixed(gameMedian / baselineMedian, 2), Verdict::Reported});
+  rows.push_back({"start: 90th percentile, game / baseline_frame",
+                  milliseconds(percentile(gameTimes, 90)) + " / " + milliseconds(percentile(baselineTimes, 90)),
+                  "(reported)", fixed(percentile(gameTimes, 90) / percentile(baselineTimes, 90), 2),
+                  Verdict::Reported});
+  return baselineFrame.peakKiB;
+}
+
+// --- the game's session: opening pauses, idle, echo, memory -----------------------
+
+void measureSession(const std::string& game, std::uint64_t baselinePeakKiB) {
+  PtyChild child({game});
+  const auto logo = child.readUntil([&] { return child.rowHas(12, "@ @@ @@ @"); }, 2 * kSeconds);
+  const auto presentation = child.readUntil([&] { return child.rowHas(13, "O MAIS REAL JOGO"); }, 4 * kSeconds);
+  if (!logo || !presentation) return failed("game session", "the opening screens did not appear");
+  child.readFor(kSettle);
+  const auto inPause = sampleProcess(child.pid());
+  auto atPrompt = [&] { return child.rowHas(22, "Pressione o n") && child.screen().cursorVisible(); };
+  const auto title = child.readUntil(atPrompt, 5 * kSeconds);
+  if (!title) return failed("game session", "the title menu's prompt did not appear");
+  child.readFor(kSettle);
+  const auto idleStart = sampleProcess(child.pid());
+  rows.push_back(pauseRow("pause 2 s: game's opening (real binary)", *presentation - *logo, 36));
+  rows.push_back(pauseRow("pause 3 s: game's opening (real binary)", *title - *presentation, 55));
+  if (inPause && idleStart) {
+    rows.push_back(atMost("wake-ups during the opening's 3-s pause",
+                          static_cast<double>(idleStart->voluntarySwitches - inPause->voluntarySwitches), 1, "",
+                          "<= 1 (one deadline)"));
+  }
+
+  const std::uint64_t bytesBeforeIdle = child.bytesRead();
+  child.readFor(kIdle);
+  const auto idleEnd = sampleProcess(child.pid());
+  if (!idleStart || !idleEnd) return failed("idle at the prompt", "the game is gone");
+  rows.push_back(atMost("idle 10 s at a prompt: CPU ticks (utime+stime)",
+                        static_cast<double>(idleEnd->cpuTicks - idleStart->cpuTicks), 0, "", "0"));
+  rows.push_back(atMost("idle 10 s at a prompt: wake-ups",
+                        static_cast<double>(idleEnd->voluntarySwitches - idleStart->voluntarySwitches), 0, "", "0"));
+  rows.push_back(atMost("idle 10 s at a prompt: bytes written",
+                        static_cast<double>(child.bytesRead() - bytesBeforeIdle), 0, "B", "0"));
+
+  // A digit and Backspace in turn: every key changes the line, so every key
+  // has an echo, and the line ends empty.
+  std::vector<double> echoes;
+  for (int i = 0; i < kEchoKeys; ++i) {
+    const std::uint64_t before = child.bytesRead();
+    const std::int64_t sent = monotonicNanos();
+    child.send(i % 2 == 0 ? "1" : "\x7f");
+    const auto echoed = child.readUntil([&] { return child.bytesRead() > before; }, kSeconds);
+    if (!echoed) return failed("echo", "no echo within 1 s of key " + std::to_string(i + 1));
+    echoes.push_back(static_cast<double>(*echoed - sent));
+    child.readFor(kBetweenKeys);
+  }
+  const std::string keys = " (" + std::to_string(kEchoKeys) + " keys)";
+  FigureRow median = atMost("echo: key to echo, median" + keys, percentile(echoes, 50) / 1e6, 1, "ms", "< 1 ms");
+  FigureRow tail = atMost("echo: key to echo, 99th percentile" + keys, percentile(echoes, 99) / 1e6, 5, "ms", "< 5 ms");
+  median.measured = milliseconds(percentile(echoes, 50));
+  tail.measured = milliseconds(percentile(echoes, 99));
+  rows.push_back(median);
+  rows.push_back(tail);
+  rows.push_back({"echo: slowest key", milliseconds(percentile(echoes, 100)), "(reported)", "-", Verdict::Reported});
+
+  const auto end = sampleProcess(child.pid());
+  if (end && baselinePeakKiB > 0) {
+    rows.push_back(withinFactor("memory: peak resident (VmHWM), game after the session",
+                                static_cast<double>(end->peakResidentKiB), static_cast<double>(baselinePeakKiB),
+                                1.5, "KiB", "baseline_frame"));
+  } else {
+    failed("memory: peak resident (VmHWM)", "no reading");
+  }
+
+  child.send("3\r");  // (3) - Sair
+  const auto status = child.waitExit(2 * kSeconds);
+  if (!status || *status != 0) {
+    failed("game session", status ? "the game ended with status " + std::to_string(*status) : "the game did not quit");
+  }
+}
+
+// --- pause_probe ---------------------------------------------------------------
+
+void measurePauses(const std::string& probe) {
+  PtyChild child({probe, "1", "2", "3"});
+  std::vector<std::int64_t> shown;
+  for (const char* text : {"pausa de 1 s", "pausa de 2 s", "pausa de 3 s", "fim"}) {
+    const std::string row = text;
+    const auto at = child.readUntil([&] { return child.screen().rowText(1) == row; }, 5 * kSeconds);
+    if (!at) return failed("pauses: pause_probe", "\"" + row + "\" did not appear");
+    shown.push_back(*at);
+  }
+  const int expected[] = {18, 36, 55};
+  for (int i = 0; i < 3; ++i) {
+    rows.push_back(pauseRow("pause " + std::to_string(i + 1) + " s: pause_probe", shown[i + 1] - shown[i], expected[i]));
+  }
+  child.send("x");
+  child.waitExit(2 * kSeconds);
+}
+
+}  // namespace
+}  // namespace kart::bench
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: pty_figures GAME BASELINE PAUSE_PROBE\n";
+    return 2;
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  try {
+    const std::uint64_t baselinePeak = kart::bench::measureStart(argv[1], argv[2]);
+    kart::bench::measureSession(argv[1], baselinePeak);
+    kart::bench::measurePauses(argv[3]);
+  } catch (const std::exception& e) {
+    std::cerr << "pty_figures: " << e.what() << "\n";
+    return 2;
+  }
+  for (const auto& row : kart::bench::rows) kart::bench::printRow(std::cout, row);
+  return 0;
+}
