@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the key decoder in arbitrary chunks and at
 // arbitrary times. It must never crash, must produce only valid keys (never
 // more keys than bytes), and must have consumed every byte once the last
-// deadline has passed: nothing stays pending for ever.
+// deadline has passed: nothing stays pending for ever. Bytes that arrive in
+// one moment decode the same whether they come in one read or byte by byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,20 @@ void checkKeys(const std::vector<kart::Key>& keys) {
   }
 }
 
+// Everything fed at one moment, then settled.
+std::vector<kart::Key> decodeAtOnce(std::string_view bytes, bool byteByByte) {
+  kart::KeyDecoder decoder;
+  std::vector<kart::Key> keys;
+  if (byteByByte) {
+    for (char c : bytes) decoder.feed(std::string_view(&c, 1), 0, keys);
+  } else {
+    decoder.feed(bytes, 0, keys);
+  }
+  decoder.expire(kart::KeyDecoder::kEscapeTimeoutNanos, keys);
+  check(!decoder.deadline());
+  return keys;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<kart::Key> keys;
   std::int64_t now = 0;
   std::size_t fed = 0;
+  std::string all;
   std::size_t i = 0;
   // Each chunk: one control byte (its length and the time that passes before
   // it), then that many bytes.
@@ -45,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       decoder.expire(now, keys);
     } else {
       decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), length), now, keys);
+      all.append(reinterpret_cast<const char*>(data + i), length);
       fed += length;
       i += length;
     }
@@ -54,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!decoder.deadline());
   check(keys.size() <= fed);
   checkKeys(keys);
+  check(decodeAtOnce(all, false) == decodeAtOnce(all, true));
   return 0;
 }

@@ -2,7 +2,8 @@
 // steps. Signal handlers only set flags and wake poll() through a pipe, except
 // the fatal ones, which restore the terminal with calls that are safe in a
 // handler (write and tcsetattr, from a reset string built in advance) and then
-// let the signal do what it would have done.
+// let the signal do what it would have done. While a frame is written, signals
+// sent from outside wait, so that a restore never cuts a frame in half.
 //
 // Set-up, in order, and its undo in restore():
 //   save the termios               -> put it back with TCSAFLUSH (typed-ahead keys
@@ -329,7 +330,18 @@ void PosixTerminal::restore() {
 
 // --- Output -----------------------------------------------------------------
 
-void PosixTerminal::writeAll(std::string_view bytes) { writeFully(output_, bytes.data(), bytes.size()); }
+void PosixTerminal::writeAll(std::string_view bytes) {
+  // A signal that ends the program waits until the bytes are all out, so its
+  // restore never lands in the middle of a frame or of a sequence.
+  sigset_t asynchronous;
+  sigset_t before;
+  sigemptyset(&asynchronous);
+  for (int sig : kEndingSignals) sigaddset(&asynchronous, sig);
+  for (int sig : kEventSignals) sigaddset(&asynchronous, sig);
+  ::sigprocmask(SIG_BLOCK, &asynchronous, &before);
+  writeFully(output_, bytes.data(), bytes.size());
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
 
 void PosixTerminal::present(const TextScreen& screen) {
   if (&screen != &lastScreen_) lastScreen_ = screen;
@@ -361,6 +373,7 @@ void PosixTerminal::readWindowSize() {
   } else {
     windowRows_ = windowColumns_ = 0;
   }
+  renderer_.setWindowSize(windowRows_, windowColumns_);
 }
 
 bool PosixTerminal::windowTooSmall() const {
@@ -368,11 +381,12 @@ bool PosixTerminal::windowTooSmall() const {
 }
 
 std::string PosixTerminal::smallWindowNotice() const {
-  std::string out = "\x1b[0;37;40m\x1b[H\x1b[2J";
-  // Word-wrapped by hand: autowrap is off.
+  std::string out = "\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?25l";
+  // Word-wrapped by hand (autowrap is off), and every cell of the window
+  // written, so that it is black even where an erase is not.
   std::string_view rest = kSmallWindowNotice;
   const std::size_t width = static_cast<std::size_t>(windowColumns_);
-  for (int row = 1; !rest.empty() && row <= windowRows_; ++row) {
+  for (int row = 1; row <= windowRows_; ++row) {
     std::size_t take = std::min(rest.size(), width);
     if (take < rest.size()) {
       const std::size_t blank = rest.rfind(' ', take);
@@ -380,10 +394,10 @@ std::string PosixTerminal::smallWindowNotice() const {
     }
     appendCursorPosition(out, row, 1);
     out += rest.substr(0, take);
+    out.append(width - take, ' ');
     rest.remove_prefix(take);
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
-  out += "\x1b[?25l";
   return out;
 }
 
@@ -446,14 +460,34 @@ void PosixTerminal::handleSignals() {
   }
 }
 
+void PosixTerminal::appendInput(std::string_view received, std::string& bytes) {
+  if (inputIsTerminal_) {
+    bytes += received;
+    return;
+  }
+  // Keys from a pipe or a file come as lines: a line feed, or a carriage
+  // return with a line feed, is the Enter a terminal sends as CR.
+  for (char c : received) {
+    if (c == '\n' && afterCarriageReturn_) {
+      afterCarriageReturn_ = false;
+      continue;
+    }
+    afterCarriageReturn_ = c == '\r';
+    bytes += c == '\n' ? '\r' : c;
+  }
+}
+
 InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
-  if (endOfInput_) return InputEvent::EndOfInput;
   for (;;) {
     handleSignals();
     if (interruptRequested) {
       interruptRequested = 0;
       return InputEvent::Break;
     }
+    // Once input has ended, a timed wait (a pause) still lasts its time,
+    // so the keys already read are answered first; only a wait for a key
+    // that can never come ends.
+    if (endOfInput_ && !deadlineNanos) return InputEvent::EndOfInput;
     int timeoutMillis = -1;
     if (deadlineNanos) {
       const std::int64_t left = *deadlineNanos - monotonicNanos();
@@ -461,25 +495,26 @@ InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, s
       // Rounded up, so that poll() never wakes before the deadline.
       timeoutMillis = static_cast<int>(std::min<std::int64_t>((left + 999'999) / 1'000'000, INT_MAX));
     }
-    pollfd fds[2] = {{input_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    // poll() skips a negative descriptor: after the end only signals wake it.
+    pollfd fds[2] = {{endOfInput_ ? -1 : input_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     const int ready = ::poll(fds, wakeRead >= 0 ? 2 : 1, timeoutMillis);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
+      if (endOfInput_) return InputEvent::EndOfInput;  // poll() itself fails: nothing to wait on
       endOfInput_ = true;
-      return InputEvent::EndOfInput;
+      continue;
     }
     if (ready == 0 || fds[0].revents == 0) continue;  // the deadline, or a signal's wake-up
     char buffer[4096];
     const ssize_t n = ::read(input_, buffer, sizeof buffer);
     if (n > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
+      appendInput(std::string_view(buffer, static_cast<std::size_t>(n)), bytes);
       return InputEvent::Bytes;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // End of file, a hung-up terminal (POLLHUP, EIO) or a closed descriptor:
-    // from now on every wait says so at once.
+    // from now on no more bytes are read.
     endOfInput_ = true;
-    return InputEvent::EndOfInput;
   }
 }
 

@@ -48,7 +48,9 @@ class PosixTerminal : public TerminalDevice {
   void present(const TextScreen& screen) override;
   void bell() override;
   // deadlineNanos is on CLOCK_MONOTONIC. Resizes, suspend and resume are
-  // handled inside, keeping the deadline.
+  // handled inside, keeping the deadline. After the input has ended, a wait
+  // with a deadline still lasts until it (Timeout); one without says
+  // EndOfInput. Input that is not a terminal has its line ends read as Enter.
   InputEvent waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
   // Safe to call more than once; the destructor calls it too.
   void restore() override;
@@ -66,6 +68,7 @@ class PosixTerminal : public TerminalDevice {
   std::string smallWindowNotice() const;
   void repaint();
   void writeAll(std::string_view bytes);
+  void appendInput(std::string_view received, std::string& bytes);
 
   int input_;
   int output_;
@@ -75,6 +78,7 @@ class PosixTerminal : public TerminalDevice {
   termios saved_{};
   bool restored_ = false;
   bool endOfInput_ = false;
+  bool afterCarriageReturn_ = false;  // piped input: a CR LF pair is one Enter
   bool bellPending_ = false;
   bool noticeShown_ = false;
   int windowRows_ = 0;  // 0 while the size is not known

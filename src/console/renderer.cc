@@ -208,6 +208,23 @@ void Renderer::clearWindow(std::string& out) {
   column_ = 1;
   cursorVisible_ = -1;
   cursorShape_ = -1;
+  blankBeyondScreen(out);
+}
+
+void Renderer::blankBeyondScreen(std::string& out) {
+  const int rows = windowRows_;
+  const int columns = windowColumns_;
+  if (rows <= kRows && columns <= kColumns) return;
+  for (int row = 1; row <= rows; ++row) {
+    const int first = row <= kRows ? kColumns + 1 : 1;
+    if (first > columns) continue;
+    out += moveSequence(row, first);
+    out.append(static_cast<std::size_t>(columns - first + 1), ' ');
+    // After the window's last column the cursor's state differs between
+    // terminals: the next move is absolute.
+    row_ = 0;
+    column_ = 0;
+  }
 }
 
 std::string Renderer::render(const TextScreen& screen) {

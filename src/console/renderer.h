@@ -44,6 +44,14 @@ class Renderer {
   // Forgets what the terminal shows (after a resize, a resume, or at start):
   // the next render clears the window to black and draws every cell.
   void invalidate() { known_ = false; }
+  // The terminal window's size, 0 when not known. A full repaint also blanks
+  // what lies beyond the 80x25 screen in black, since an erase alone leaves
+  // the terminal's default background on terminals without background
+  // colour erase (GNU screen by default).
+  void setWindowSize(int rows, int columns) {
+    windowRows_ = rows;
+    windowColumns_ = columns;
+  }
   // The sequence that gives the cursor back the terminal's default shape.
   std::string_view defaultCursorShape() const;
 
@@ -58,6 +66,7 @@ class Renderer {
   };
 
   void clearWindow(std::string& out);
+  void blankBeyondScreen(std::string& out);
   void writeCell(std::string& out, int row, int column, const ScreenCell& cell);
   void moveTo(std::string& out, int row, int column);
   std::string moveSequence(int row, int column) const;
@@ -73,6 +82,8 @@ class Renderer {
   Attributes attributes_;
   int cursorVisible_ = -1;
   int cursorShape_ = -1;
+  int windowRows_ = 0;
+  int windowColumns_ = 0;
 };
 
 }  // namespace kart

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,106 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
       {"\x1b[[Zx", "'x'"},
       {"\x1b[27;5~x\x1b[;5ux", "'x' 'x'"},  // extended key reports without their key
   });
+}
+
+// Every key of line input's key table, as each terminal sends it in normal
+// and in application cursor-key mode. nullptr: the terminal sends nothing
+// that tells the key apart (the Linux console has no Ctrl+arrows; xterm's
+// Alt+a types "á" by default; rxvt gives Shift+F5 the code of F15, which the
+// table lists anyway). The expected keys do not depend on the terminal.
+struct KeyColumn {
+  const char* name;
+  const char* keys;
+};
+constexpr KeyColumn kKeyColumns[] = {
+    {"Enter", "Enter"},      {"Backspace", "Backspace"}, {"Del", "Delete"},
+    {"Left", "Left"},        {"Right", "Right"},         {"Home", "Home"},
+    {"End", "End"},          {"Ctrl+Left", "WordLeft"},  {"Ctrl+Right", "WordRight"},
+    {"Ctrl+End", "DeleteToEnd"}, {"Esc", "Escape"},      {"Ins", "Insert"},
+    {"Tab", "Tab"},          {"F1", "FunctionKey"},      {"F4", "FunctionKey"},
+    {"F5", "FunctionKey"},   {"F6", "FunctionKey"},      {"F12", "FunctionKey"},
+    {"Up", "Bell"},          {"Down", "Bell"},           {"Ctrl+Home", "Bell"},
+    {"PgUp", "Bell"},        {"PgDn", "Bell"},           {"Ctrl+PgUp", "Bell"},
+    {"Ctrl+PgDn", "Bell"},   {"Shift+Tab", "Bell"},      {"Alt+a", "Bell"},
+    {"Shift+F5", "Bell"},
+};
+constexpr std::size_t kKeyCount = std::size(kKeyColumns);
+
+struct TerminalRow {
+  const char* terminal;
+  std::array<const char*, kKeyCount> bytes;
+};
+
+// Enter, Backspace, Del, Left, Right, Home, End, Ctrl+Left, Ctrl+Right,
+// Ctrl+End, Esc, Ins, Tab, F1, F4, F5, F6, F12, Up, Down, Ctrl+Home, PgUp,
+// PgDn, Ctrl+PgUp, Ctrl+PgDn, Shift+Tab, Alt+a, Shift+F5.
+const TerminalRow kTerminals[] = {
+    {"xterm", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[F", "\x1b[1;5D", "\x1b[1;5C",
+               "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~",
+               "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z",
+               nullptr, "\x1b[15;2~"}},
+    {"xterm, application mode",
+     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
+      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
+      "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", nullptr, "\x1b[15;2~"}},
+    {"GNOME Terminal", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[F", "\x1b[1;5D",
+                        "\x1b[1;5C", "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~",
+                        "\x1b[17~", "\x1b[24~", "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~",
+                        "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+    {"GNOME Terminal, application mode",
+     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
+      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
+      "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+    {"rxvt", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[7~", "\x1b[8~", "\x1bOd", "\x1bOc",
+              "\x1b[8^", "\x1b", "\x1b[2~", "\t", "\x1b[11~", "\x1b[14~", "\x1b[15~", "\x1b[17~", "\x1b[24~",
+              "\x1b[A", "\x1b[B", "\x1b[7^", "\x1b[5~", "\x1b[6~", "\x1b[5^", "\x1b[6^", "\x1b[Z",
+              "\x1b" "a", "\x1b[28~"}},
+    {"rxvt, application mode",
+     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[7~", "\x1b[8~", "\x1bOd", "\x1bOc", "\x1b[8^",
+      "\x1b", "\x1b[2~", "\t", "\x1b[11~", "\x1b[14~", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
+      "\x1b[7^", "\x1b[5~", "\x1b[6~", "\x1b[5^", "\x1b[6^", "\x1b[Z", "\x1b" "a", "\x1b[28~"}},
+    {"Linux console", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[1~", "\x1b[4~", nullptr, nullptr,
+                       nullptr, "\x1b", "\x1b[2~", "\t", "\x1b[[A", "\x1b[[D", "\x1b[[E", "\x1b[17~",
+                       "\x1b[24~", "\x1b[A", "\x1b[B", nullptr, "\x1b[5~", "\x1b[6~", nullptr, nullptr,
+                       "\x1b\t", "\x1b" "a", "\x1b[31~"}},
+    {"Linux console, application mode",
+     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", nullptr, nullptr, nullptr, "\x1b",
+      "\x1b[2~", "\t", "\x1b[[A", "\x1b[[D", "\x1b[[E", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB", nullptr,
+      "\x1b[5~", "\x1b[6~", nullptr, nullptr, "\x1b\t", "\x1b" "a", "\x1b[31~"}},
+    {"tmux", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[1~", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C",
+              "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~",
+              "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z",
+              "\x1b" "a", "\x1b[15;2~"}},
+    {"tmux, application mode",
+     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
+      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
+      "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+    // GNU screen re-encodes the outer terminal's Home and End and passes
+    // modified keys through as the outer terminal (here xterm) sent them.
+    {"GNU screen", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[1~", "\x1b[4~", "\x1b[1;5D",
+                    "\x1b[1;5C", "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~",
+                    "\x1b[17~", "\x1b[24~", "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~",
+                    "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+    {"GNU screen, application mode",
+     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
+      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
+      "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+};
+
+TEST(KeyDecoder, EveryKeyOfTheKeyTableInEveryTerminal) {
+  for (const TerminalRow& terminal : kTerminals) {
+    for (std::size_t k = 0; k < kKeyCount; ++k) {
+      const char* bytes = terminal.bytes[k];
+      if (bytes == nullptr) continue;
+      SCOPED_TRACE(std::string(terminal.terminal) + ", " + kKeyColumns[k].name);
+      EXPECT_EQ(decode(bytes), kKeyColumns[k].keys) << ::testing::PrintToString(std::string(bytes));
+      EXPECT_EQ(decodeByteByByte(bytes), kKeyColumns[k].keys);
+      // Typed right after a letter, the key is still itself.
+      EXPECT_EQ(decode(std::string("x") + bytes), std::string("'x' ") + kKeyColumns[k].keys);
+    }
+  }
+  // Keys that are the same control byte in every terminal.
+  expectTable({{"\x14", "Legend"}, {"\x03", "Break"}, {"\x1a", "#26"}, {"\x08", "Backspace"}});
 }
 
 class KeyDecoderTiming : public ::testing::Test {

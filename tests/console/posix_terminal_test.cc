@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "console/console.h"
 #include "support/vt_interpreter.h"
 
 namespace kart {
@@ -53,6 +55,43 @@ TextScreen greetingScreen() {
   screen.setColors(2, 0);
   screen.printText("Bem-vindo", true);
   return screen;
+}
+
+// A screen whose every cell holds the same letter.
+TextScreen filledScreen(char letter) {
+  TextScreen screen;
+  for (int row = 1; row <= kRows; ++row) {
+    screen.moveCursor(row, 1);
+    screen.printText(Text(kColumns, letter), false);
+  }
+  screen.moveCursor(1, 1);
+  return screen;
+}
+
+// Under AddressSanitizer a real or sent SIGSEGV ends through the sanitizer's
+// own report, which exits with a status instead of the signal.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerReportsFaults = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerReportsFaults = true;
+#else
+constexpr bool kSanitizerReportsFaults = false;
+#endif
+#else
+constexpr bool kSanitizerReportsFaults = false;
+#endif
+
+bool endedBySignal(int status, int sig) {
+  if (kSanitizerReportsFaults && sig == SIGSEGV && WIFEXITED(status)) return WEXITSTATUS(status) != 0;
+  return WIFSIGNALED(status) && WTERMSIG(status) == sig;
+}
+
+// Output with its window erases left out: what a terminal without background
+// colour erase would show is then exactly what was written cell by cell.
+std::string withoutErase(std::string out) {
+  for (std::size_t at; (at = out.find("\x1b[2J")) != std::string::npos;) out.erase(at, 4);
+  return out;
 }
 
 class PseudoTerminal : public ::testing::Test {
@@ -146,7 +185,7 @@ class PseudoTerminal : public ::testing::Test {
 
 // A child that draws a screen and then waits for keys: "q" ends it normally.
 void runUntilQuit() {
-  PosixTerminal terminal;
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
   TextScreen screen = greetingScreen();
   for (;;) {
     terminal.present(screen);
@@ -250,9 +289,11 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   EXPECT_EQ(terminal.waitInput(deadline, bytes), InputEvent::Timeout);
   EXPECT_GE(clock.nowNanos(), deadline);
   testing::VtInterpreter narrow(10, 40);
-  narrow.feed(drain());
+  narrow.feed(withoutErase(drain()));
   EXPECT_EQ(narrow.rowText(1), "Aumente a janela para pelo menos 80");
   EXPECT_EQ(narrow.rowText(2), "colunas e 25 linhas.");
+  EXPECT_EQ(narrow.cell(10, 40).background, testing::VtColor::ansi(0));
+  EXPECT_FALSE(narrow.cursorVisible());
 
   // Presenting while small changes nothing on the display.
   terminal.present(screen);
@@ -265,10 +306,14 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   raise(SIGWINCH);
   EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 20'000'000, bytes), InputEvent::Timeout);
   testing::VtInterpreter wide(30, 100);
-  wide.feed(drain());
+  wide.feed(withoutErase(drain()));
   EXPECT_EQ(wide.rowText(3), "    Bem-vindo");
   EXPECT_EQ(wide.rowText(1), "");
   EXPECT_EQ(wide.cell(3, 5).foreground, testing::VtColor::ansi(2));
+  // Beyond the 80x25 screen the window is black, cell by cell.
+  for (const auto& [row, column] : {std::pair{1, 81}, std::pair{25, 100}, std::pair{26, 1}, std::pair{30, 100}}) {
+    EXPECT_EQ(wide.cell(row, column).background, testing::VtColor::ansi(0)) << row << "," << column;
+  }
 }
 
 TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) {
@@ -296,6 +341,102 @@ TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) 
   EXPECT_EQ(written.find("\x1b[?2004h"), std::string::npos);  // no paste mode without a keyboard
 }
 
+// Keys from a pipe come as lines; the end of the input ends only a wait
+// without deadline, so a pause still lasts and the keys read before the end
+// are answered first.
+TEST(PosixTerminalPipes, LineEndsAreEnterAndEndOfInputLetsAPauseRunOut) {
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  {
+    PosixTerminal terminal(in[0], out[1], Renderer());
+    PosixMonotonicClock clock;
+    std::string bytes;
+    ASSERT_EQ(write(in[1], "1\n2\r\n3\r", 7), 7);
+    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
+    EXPECT_EQ(bytes, "1\r2\r3\r");
+    // A CR at the end of one read and its LF at the start of the next.
+    bytes.clear();
+    ASSERT_EQ(write(in[1], "\n4", 2), 2);
+    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
+    EXPECT_EQ(bytes, "4");
+
+    close(in[1]);
+    bytes.clear();
+    const std::int64_t deadline = clock.nowNanos() + 50'000'000;
+    EXPECT_EQ(terminal.waitInput(deadline, bytes), InputEvent::Timeout);
+    EXPECT_GE(clock.nowNanos(), deadline);
+    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 1'000'000, bytes), InputEvent::Timeout);
+    EXPECT_EQ(bytes, "");
+  }
+  close(in[0]);
+  close(out[0]);
+  close(out[1]);
+}
+
+// Reads a pipe until the text shows up or five seconds pass.
+std::string readPipeUntil(int fd, std::string& seen, std::string_view text) {
+  char buffer[8192];
+  pollfd p{fd, POLLIN, 0};
+  for (int i = 0; i < 500 && seen.find(text) == std::string::npos; ++i) {
+    if (poll(&p, 1, 10) <= 0) continue;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return seen;
+}
+
+// The real program with its keys piped in and its screen piped out: no
+// terminal anywhere, nothing on standard error, and piped lines answer as
+// typed ones do: one to end each pause of the opening (each also answers the
+// title menu once, which is then shown again), and 3 to leave.
+TEST(PosixTerminalPipes, TheGamePlaysFromPipes) {
+  int in[2];
+  int out[2];
+  int err[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    execl(KART_BINARY, KART_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  std::string screen;
+  EXPECT_NE(readPipeUntil(out[0], screen, "@@ @").find("@@ @"), std::string::npos);
+  ASSERT_EQ(write(in[1], "\n", 1), 1);
+  EXPECT_NE(readPipeUntil(out[0], screen, "Apresenta").find("Apresenta"), std::string::npos);
+  ASSERT_EQ(write(in[1], "\n", 1), 1);
+  EXPECT_NE(readPipeUntil(out[0], screen, "ENTER :").find("ENTER :"), std::string::npos);
+  ASSERT_EQ(write(in[1], "3\n", 2), 2);
+  readPipeUntil(out[0], screen, "\x1b[?25h");
+  int status = -1;
+  for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) != child; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  char buffer[512];
+  const ssize_t errors = read(err[0], buffer, sizeof buffer);
+  EXPECT_EQ(errors, 0) << std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(errors, 0)));
+  EXPECT_EQ(screen.find("\x1b[?2004h"), std::string::npos);
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  close(in[1]);
+  close(out[0]);
+  close(err[0]);
+}
+
 TEST_F(PseudoTerminal, NormalEndInAChildRestoresTheTermios) {
   const pid_t child = spawn(runUntilQuit);
   ASSERT_GT(child, 0);
@@ -308,30 +449,90 @@ TEST_F(PseudoTerminal, NormalEndInAChildRestoresTheTermios) {
 }
 
 // Ending signals and crashes: the terminal is restored, then the process ends
-// by the signal itself, as the shell sees in the exit status.
+// by the signal itself, as the shell sees in the exit status. A fault of the
+// program's own (not a sent signal) still ends as that fault.
 TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
-  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
-    SCOPED_TRACE(strsignal(sig));
-    const pid_t child = spawn([sig] {
+  enum class How { Sent, Abort, RealFault };
+  struct Case {
+    int sig;
+    How how;
+  };
+  for (const Case c : {Case{SIGTERM, How::Sent}, Case{SIGHUP, How::Sent}, Case{SIGQUIT, How::Sent},
+                       Case{SIGSEGV, How::Sent}, Case{SIGABRT, How::Abort}, Case{SIGSEGV, How::RealFault}}) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.how == How::RealFault ? " (a real fault)" : ""));
+    const pid_t child = spawn([c] {
+      dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);  // a sanitizer's crash report is no news here
       PosixTerminal terminal;
       terminal.present(greetingScreen());
-      if (sig == SIGABRT) std::abort();
+      if (c.how == How::Abort) std::abort();
+      if (c.how == How::RealFault) {
+        // A page that may not be touched: a fault no sanitizer check catches first.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
+      }
       std::string bytes;
       while (terminal.waitInput(std::nullopt, bytes) != InputEvent::EndOfInput) {
       }
     });
     ASSERT_GT(child, 0);
     std::string out = readUntil("Bem-vindo");
-    ASSERT_TRUE(sig == SIGABRT || isRaw(current()));
-    if (sig != SIGABRT) kill(child, sig);
+    ASSERT_TRUE(c.how != How::Sent || isRaw(current()));
+    if (c.how == How::Sent) kill(child, c.sig);
     const int status = waitFor(child);
-    EXPECT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(endedBySignal(status, c.sig)) << status;
     EXPECT_TRUE(sameTermios(current(), before_));
     out += drain(20ms);
     const std::string tail = out.substr(std::min(out.find("Bem-vindo"), out.size()));
+    EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << ::testing::PrintToString(tail);
     EXPECT_NE(tail.find("\x1b[?2004l\x1b[?7h\x1b[?25h"), std::string::npos) << ::testing::PrintToString(tail);
   }
+}
+
+// A signal that arrives while a frame is being written (here: while the
+// terminal is too busy to take more) waits for the frame to be complete, so
+// the restored terminal shows one whole screen, never half of two.
+TEST_F(PseudoTerminal, EndingSignalDuringAFrameLeavesAWholeScreen) {
+  const pid_t child = spawn([] {
+    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+    const TextScreen a = filledScreen('a');
+    const TextScreen b = filledScreen('b');
+    for (;;) {
+      terminal.present(a);
+      terminal.present(b);
+    }
+  });
+  ASSERT_GT(child, 0);
+  // Not reading: the terminal fills up and the child waits inside a write.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  std::string out;
+  char buffer[8192];
+  pollfd fd{master_, POLLIN, 0};
+  int status = -1;
+  for (int i = 0; i < 2000 && waitpid(child, &status, WNOHANG) != child; ++i) {
+    if (poll(&fd, 1, 10) > 0) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  out += drain(10ms);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(sameTermios(current(), before_));
+
+  testing::VtInterpreter vt(25, 80);
+  vt.feed(out);
+  const char32_t letter = vt.cell(1, 1).character;
+  ASSERT_TRUE(letter == U'a' || letter == U'b');
+  int others = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) others += vt.cell(row, column).character != letter;
+  }
+  EXPECT_EQ(others, 0);
+  EXPECT_TRUE(vt.cursorVisible());
 }
 
 TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
@@ -347,11 +548,73 @@ TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
 
   ASSERT_EQ(kill(child, SIGCONT), 0);
   const std::string repaint = readUntil("Bem-vindo");
-  EXPECT_NE(repaint.find("Bem-vindo"), std::string::npos);
   EXPECT_TRUE(isRaw(current()));
+  // The repaint alone rebuilds the whole screen, whatever was shown meanwhile.
+  testing::VtInterpreter vt(25, 80);
+  vt.feed("\x1b[5;5Hshell output\x1b[41m\x1b[2J");
+  vt.feed(repaint);
+  for (int row = 1; row <= kRows; ++row) {
+    EXPECT_EQ(vt.rowText(row), row == 3 ? "    Bem-vindo" : "") << "row " << row;
+    for (int column = 1; column <= kColumns; ++column) {
+      ASSERT_EQ(vt.cell(row, column).background, testing::VtColor::ansi(0)) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(vt.cell(3, 5).foreground, testing::VtColor::ansi(2));
+  EXPECT_FALSE(vt.cursorVisible());
 
   ASSERT_EQ(write(master_, "q", 1), 1);
   status = waitFor(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(sameTermios(current(), before_));
+}
+
+// Line input through the real terminal: a lone Esc clears the line, keys
+// typed while the window is too small are kept (nothing is drawn meanwhile),
+// and the repaint once it is large again shows the line exactly.
+TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
+  const pid_t child = spawn([] {
+    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+    PosixMonotonicClock clock;
+    PosixTimeOfDayClock timeOfDay;
+    Console console(terminal, clock, timeOfDay);
+    console.clearScreen();
+    console.moveCursor(10, 5);
+    const Text name = console.readText("Digite seu nome: ");
+    terminal.restore();
+    _exit(name == "João"_cp ? 0 : 3);
+  });
+  ASSERT_GT(child, 0);
+  readUntil("Digite seu nome: ");
+  ASSERT_EQ(write(master_, "Xy", 2), 2);
+  readUntil("Xy");
+  ASSERT_EQ(write(master_, "\x1b", 1), 1);
+  std::this_thread::sleep_for(150ms);  // a person's pause after Esc
+  ASSERT_EQ(write(master_, "Jo", 2), 2);
+  readUntil("Jo");
+
+  winsize small{};
+  small.ws_row = 10;
+  small.ws_col = 40;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
+  ASSERT_EQ(kill(child, SIGWINCH), 0);  // the pty is not the child's controlling terminal
+  readUntil("Aumente");
+  ASSERT_EQ(write(master_, "\xC3\xA3o", 3), 3);
+  EXPECT_EQ(drain(150ms), "");
+
+  winsize large{};
+  large.ws_row = 25;
+  large.ws_col = 80;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &large), 0);
+  ASSERT_EQ(kill(child, SIGWINCH), 0);
+  testing::VtInterpreter vt(25, 80);
+  vt.feed(readUntil("seu nome: Jo\xC3\xA3o"));
+  EXPECT_EQ(vt.rowText(10), "    Digite seu nome: João");
+  EXPECT_TRUE(vt.cursorVisible());
+  EXPECT_EQ(vt.cursorRow(), 10);
+  EXPECT_EQ(vt.cursorColumn(), 26);
+
+  ASSERT_EQ(write(master_, "\r", 1), 1);
+  const int status = waitFor(child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(sameTermios(current(), before_));
 }

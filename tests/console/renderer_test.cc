@@ -89,6 +89,33 @@ TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColour) {
 INSTANTIATE_TEST_SUITE_P(AllModes, RendererModes,
                          ::testing::Values(ColorMode::Standard16, ColorMode::Palette256, ColorMode::TrueColor));
 
+// A terminal without background colour erase (GNU screen by default) fills
+// an erased window with its own default background: modelled by leaving the
+// erase out. What lies beyond the 80x25 screen must still come out black.
+TEST_P(RendererModes, LargerWindowIsBlackBeyondTheScreenWithoutRelyingOnErase) {
+  TextScreen screen;
+  screen.moveCursor(3, 5);
+  screen.printText("Bem-vindo", false);
+  Renderer renderer(GetParam());
+  renderer.setWindowSize(30, 100);
+  std::string out = renderer.render(screen);
+  const std::size_t erase = out.find("\x1b[2J");
+  ASSERT_NE(erase, std::string::npos);
+  out.erase(erase, 4);
+  VtInterpreter vt(30, 100);
+  vt.feed(out);
+  expectShows(vt, screen, GetParam());
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = row <= kRows ? kColumns + 1 : 1; column <= 100; ++column) {
+      ASSERT_EQ(vt.cell(row, column).background, expectedColor(GetParam(), 0)) << row << "," << column;
+      ASSERT_EQ(vt.cell(row, column).character, U' ') << row << "," << column;
+    }
+  }
+  // Only the full repaint paints beyond the screen; a diff stays small.
+  screen.putChar('!');
+  EXPECT_LE(renderer.render(screen).size(), 10u);
+}
+
 TEST(Renderer, SendsNoControlByteButEscCrLfAndTheGlyphsOfControlCharacters) {
   const std::string out = Renderer().render(colourfulScreen());
   for (unsigned char b : out) {
