@@ -239,14 +239,18 @@ void Console::editLine(Line& line) {
   Text& text = line.text;
   std::size_t& pos = line.position;
 
-  // Inserts or overwrites characters at the edit position, all or none.
-  auto typeRun = [&](const Text& run) {
+  // Inserts or overwrites characters at the edit position. A run that would
+  // pass the limit rings the bell and is typed only as far as the limit, so a
+  // long paste keeps its first 255 characters rather than losing a run from
+  // its middle while a shorter run after it still fits.
+  auto typeRun = [&](Text run) {
     if (run.empty()) return;
     const std::size_t grown = line.insert ? text.size() + run.size()
                                           : std::max(text.size(), pos + run.size());
     if (grown > kLineLimit) {
       terminal_.bell();
-      return;
+      run.resize(kLineLimit - (line.insert ? text.size() : pos));
+      if (run.empty()) return;
     }
     const std::size_t oldLength = text.size();
     if (line.insert) {

@@ -228,16 +228,6 @@ std::string echoedLine(TmuxSession& game) {
   return line;
 }
 
-bool isSubsequence(const std::string& part, const std::string& whole) {
-  std::size_t at = 0;
-  for (char c : part) {
-    at = whole.find(c, at);
-    if (at == std::string::npos) return false;
-    ++at;
-  }
-  return true;
-}
-
 struct Paste {
   const char* name;
   bool bracketed;
@@ -246,9 +236,9 @@ void PrintTo(const Paste& c, std::ostream* out) { *out << c.name; }
 
 class PastedText : public NeedsTmux<::testing::TestWithParam<Paste>> {};
 
-// Pasted characters arrive together and are taken in runs of up to 16; a run
-// that would pass 255 characters is refused whole. So a long paste keeps at
-// least its first 240 characters and never goes past 255.
+// Pasted characters arrive together and are taken in runs of up to 16; the
+// run that reaches 255 characters is typed up to the limit, so a long paste
+// keeps exactly its first 255 characters.
 TEST_P(PastedText, IsCutAt255Characters) {
   TmuxSession game;
   ASSERT_TRUE(game.reachNameEntry());
@@ -270,9 +260,7 @@ TEST_P(PastedText, IsCutAt255Characters) {
   game.keys({"Home"});
   ASSERT_TRUE(game.waitUntil([&] { return game.cursor() == PaneCursor{5, kLineColumn, true}; }));
   const std::string line = echoedLine(game);
-  EXPECT_LE(line.size(), 255u);
-  EXPECT_EQ(line.substr(0, 240), tooLong.substr(0, 240));
-  EXPECT_TRUE(isSubsequence(line, tooLong)) << line;
+  EXPECT_EQ(line, tooLong.substr(0, 255));
 
   game.keys({"Enter"});
   EXPECT_TRUE(game.waitFor("Nome da sua equipe:"));

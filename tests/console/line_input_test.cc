@@ -159,15 +159,16 @@ TEST(LineInput, LoneEscClearsTheLineOnceItsTimeoutPasses) {
 }
 
 TEST(LineInput, RunOfQueuedCharactersStopsAt16) {
-  // 240 typed, then 20 arriving at once: the first 16 would pass the limit and
-  // are refused together; the last 4 then fit.
+  // 240 typed, then 20 arriving at once: the run of the first 16 passes the
+  // limit and is typed up to it with a bell; the run of the last 4 finds the
+  // line full and rings again.
   Harness h;
   h.terminal.type(std::string(240, 'a'));
   h.terminal.type(std::string(16, 'b') + "cdef");
   h.terminal.type("\r");
   h.console.moveCursor(2, 1);
-  EXPECT_EQ(h.console.readLine(""), std::string(240, 'a') + "cdef");
-  EXPECT_EQ(h.terminal.bells, 1);
+  EXPECT_EQ(h.console.readLine(""), std::string(240, 'a') + std::string(15, 'b'));
+  EXPECT_EQ(h.terminal.bells, 2);
 }
 
 TEST(LineInput, FullQueueRefusesKeysWithTheBellButAPressStillEndsAPause) {
@@ -203,13 +204,26 @@ TEST(LineInput, LineLimitRefusesWithTheBell) {
   EXPECT_EQ(h.terminal.bells, 1);
 }
 
-TEST(LineInput, QueuedRunThatWouldPassTheLimitIsRefusedWhole) {
+TEST(LineInput, QueuedRunThatWouldPassTheLimitIsTypedUpToIt) {
   Harness h;
   h.terminal.type(std::string(250, 'a'));
   h.terminal.type("123456789");
   h.terminal.type("\r");
   h.console.moveCursor(2, 1);
-  EXPECT_EQ(h.console.readLine(""), std::string(250, 'a'));
+  EXPECT_EQ(h.console.readLine(""), std::string(250, 'a') + "12345");
+  EXPECT_EQ(h.terminal.bells, 1);
+}
+
+TEST(LineInput, OverwritingRunIsCutWhereTheLineWouldPassTheLimit) {
+  // Overwrite from position 250 of a 252-character line: only 5 of the 9 fit.
+  Harness h;
+  h.terminal.type(std::string(252, 'a'));
+  h.terminal.type(kLeft);
+  h.terminal.type(kLeft);
+  h.terminal.type("123456789");
+  h.terminal.type("\r");
+  h.console.moveCursor(2, 1);
+  EXPECT_EQ(h.console.readLine(""), std::string(250, 'a') + "12345");
   EXPECT_EQ(h.terminal.bells, 1);
 }
 
