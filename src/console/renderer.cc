@@ -145,7 +145,10 @@ std::string Renderer::moveSequence(int row, int column) const {
   };
   auto horizontal = [&](std::string& out, int from) {
     if (column > from) appendCsi(out, column - from, 'C');
-    if (column < from) appendCsi(out, from - column, 'D');
+    // A backspace or three is shorter than CSI n D for the short steps back
+    // that an erased answer needs.
+    if (column < from && from - column <= 3) out.append(static_cast<std::size_t>(from - column), '\b');
+    if (column < from - 3) appendCsi(out, from - column, 'D');
   };
   auto consider = [&](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);

@@ -116,10 +116,10 @@ TEST_P(RendererModes, LargerWindowIsBlackBeyondTheScreenWithoutRelyingOnErase) {
   EXPECT_LE(renderer.render(screen).size(), 10u);
 }
 
-TEST(Renderer, SendsNoControlByteButEscCrLfAndTheGlyphsOfControlCharacters) {
+TEST(Renderer, SendsNoControlByteButEscCrLfBackspaceAndTheGlyphsOfControlCharacters) {
   const std::string out = Renderer().render(colourfulScreen());
   for (unsigned char b : out) {
-    const bool allowed = b >= 0x20 || b == 0x1B || b == '\r' || b == '\n';
+    const bool allowed = b >= 0x20 || b == 0x1B || b == '\r' || b == '\n' || b == '\b';
     ASSERT_TRUE(allowed && b != 0x7F) << "byte " << static_cast<int>(b);
   }
   // Control characters show as their PC glyphs: byte 1 as U+263A, 127 as U+2302.

@@ -181,6 +181,9 @@ void VtInterpreter::feed(std::string_view bytes) {
     } else if (b == '\r') {
       column_ = 1;
       pendingWrap_ = false;
+    } else if (b == '\b') {
+      column_ = std::max(1, column_ - 1);
+      pendingWrap_ = false;
     } else if (b == '\n') {
       lineFeed();
     } else if (b == 0x07) {
