@@ -47,12 +47,10 @@ FigureRow flatRow(const std::string& figure, std::uint64_t early, std::uint64_t 
 }
 
 int run(int seasons, std::uintptr_t stackBase) {
-  testing::VirtualClock clock;
-  testing::FixedTimeOfDay timeOfDay;
-  AnsweringTerminal terminal(clock);
-  Console console(terminal, clock, timeOfDay);
-  CareerState career;
-  Renderer renderer(ColorMode::Standard16, CursorStyle::Decscusr);
+  HeadlessGame game;
+  AnsweringTerminal& terminal = game.terminal;
+  CareerState& career = game.career;
+  Renderer& renderer = game.renderer;
   std::size_t renderedBytes = 0;
   terminal.onPresent = [&](const TextScreen& screen) { renderedBytes += renderer.render(screen).size(); };
   terminal.typeLines({"1", "Ana", "Azul"});
@@ -93,7 +91,7 @@ int run(int seasons, std::uintptr_t stackBase) {
     return false;
   };
 
-  runGame(console, career);
+  runGame(game.console, career);
   if (stuck || !atEarly || !atEnd) {
     std::cerr << "career_memory: the career stopped after "
               << static_cast<int>(career.season - firstSeason) << " seasons"

@@ -171,12 +171,10 @@ void writeListing(const std::string& path, const std::vector<Transition>& transi
 }
 
 int run(const char* cursesLog, const char* listing) {
-  testing::VirtualClock clock;
-  testing::FixedTimeOfDay timeOfDay;
-  AnsweringTerminal terminal(clock);
-  Console console(terminal, clock, timeOfDay);
-  CareerState career;
-  Renderer renderer(ColorMode::Standard16, CursorStyle::Decscusr);
+  HeadlessGame game;
+  AnsweringTerminal& terminal = game.terminal;
+  CareerState& career = game.career;
+  Renderer& renderer = game.renderer;
   MinimalWriter minimal;
   CursesYardstick curses(cursesLog);
 
@@ -202,7 +200,7 @@ int run(const char* cursesLog, const char* listing) {
     t.minimum = minimal.transition(screen);
     transitions.push_back(std::move(t));
   };
-  const int status = runGame(console, career);
+  const int status = runGame(game.console, career);
   if (status != 0 || transitions.empty()) {
     std::cerr << "transition_bytes: the scripted game ended with status " << status << "\n";
     return 1;

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "career/career_state.h"
+#include "console/console.h"
 #include "console/platform.h"
+#include "console/renderer.h"
 #include "console/text_screen.h"
 #include "support/harness.h"
 
@@ -56,6 +59,17 @@ class AnsweringTerminal : public TerminalDevice {
   bool escapeSent_ = false;  // a lone Esc went out; the decoder's timeout settles it
   std::string lastEvent_ = "start";
   std::uintptr_t deepest_ = UINTPTR_MAX;
+};
+
+// A game played headless by an AnsweringTerminal on a virtual clock, with the
+// renderer of a 16-colour terminal, for the programs that measure a career.
+struct HeadlessGame {
+  testing::VirtualClock clock;
+  testing::FixedTimeOfDay timeOfDay;
+  AnsweringTerminal terminal{clock};
+  Console console{terminal, clock, timeOfDay};
+  CareerState career;
+  Renderer renderer{ColorMode::Standard16, CursorStyle::Decscusr};
 };
 
 // A typed line cut into the byte groups a terminal sends for one key each:
