@@ -378,11 +378,7 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& keys) {
       } else if (b == '$' && !params_.empty() && params_.find_first_not_of("0123456789") == std::string::npos) {
         finishCsi(b, keys);  // rxvt's Shift ends CSI n $, where '$' is otherwise an intermediate
       } else if (b >= 0x20 && b <= 0x3F) {
-        if (params_.size() < kMaxParamBytes) {
-          params_ += static_cast<char>(b);
-        } else {
-          overlong_ = true;
-        }
+        collectParam(b);
       } else if (b >= 0x40 && b <= 0x7E) {
         finishCsi(b, keys);
       } else {
@@ -404,11 +400,7 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& keys) {
 
     case State::Ss3:
       if (b >= '0' && b <= ';') {
-        if (params_.size() < kMaxParamBytes) {
-          params_ += static_cast<char>(b);
-        } else {
-          overlong_ = true;
-        }
+        collectParam(b);
       } else if (b >= 0x20 && b <= 0x7E) {
         finishSs3(b, keys);
       } else {
@@ -416,6 +408,14 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& keys) {
         step(b, keys);
       }
       return;
+  }
+}
+
+void KeyDecoder::collectParam(unsigned char b) {
+  if (params_.size() < kMaxParamBytes) {
+    params_ += static_cast<char>(b);
+  } else {
+    overlong_ = true;
   }
 }
 

@@ -49,6 +49,8 @@ class KeyDecoder {
   void step(unsigned char byte, std::vector<Key>& keys);
   void startUtf8(unsigned char lead);
   void settle(std::vector<Key>& keys);
+  // Keeps a parameter byte, or marks the sequence overlong past the limit.
+  void collectParam(unsigned char b);
   void finishCsi(unsigned char final, std::vector<Key>& keys);
   void finishSs3(unsigned char final, std::vector<Key>& keys);
   void emit(std::optional<Key> key, std::vector<Key>& keys);
