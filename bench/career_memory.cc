@@ -16,6 +16,7 @@
 #include <string>
 
 #include "career/career_state.h"
+#include "app/game.h"
 #include "career/menus.h"
 #include "console/console.h"
 #include "console/renderer.h"

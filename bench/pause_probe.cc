@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/posix_terminal.h"
+#include "console/posix/posix_terminal.h"
 
 int main(int argc, char** argv) {
   std::vector<int> pauses;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "career/menus.h"
 #include "console/console.h"
 #include "console/renderer.h"

@@ -27,6 +27,7 @@
 #include <curses.h>
 
 #include "career/career_state.h"
+#include "app/game.h"
 #include "career/menus.h"
 #include "console/console.h"
 #include "console/cp850.h"

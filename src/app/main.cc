@@ -1,8 +1,8 @@
 // Program entry: sets up the terminal, creates the career and runs the game.
+#include "app/game.h"
 #include "career/career_state.h"
-#include "career/menus.h"
 #include "console/console.h"
-#include "console/posix_terminal.h"
+#include "console/posix/posix_terminal.h"
 
 int main() {
   kart::PosixMonotonicClock clock;

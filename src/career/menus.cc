@@ -4,8 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include "race/race_entry.h"
-#include "team/team_menu.h"
 
 namespace kart {
 namespace {
@@ -102,7 +100,7 @@ NextScreen runNameEntry(Game& game) {
   game.career.managerName = c.readText("Digite seu nome: ");
   c.moveCursor(10, 5);
   game.career.teamName = c.readText("Nome da sua equipe: ");
-  return {runMainMenu};
+  return {game.routes.mainMenu};
 }
 
 NextScreen runMainMenu(Game& game) {
@@ -158,16 +156,10 @@ NextScreen runMainMenu(Game& game) {
 
   c.moveCursor(20, 15);
   const float answer = c.readNumber("Sua Escolha : ");
-  if (selects(answer, 1)) return {runRaceEntry};
-  if (selects(answer, 2)) return {runTeamMenu};
+  if (selects(answer, 1)) return {game.routes.raceEntry};
+  if (selects(answer, 2)) return {game.routes.teamMenu};
   if (selects(answer, 3)) return kEndOfProgram;
   return {runMainMenu};
-}
-
-int runGame(Console& console, CareerState& career) {
-  console.enterTextMode();
-  Game game{console, career};
-  return runScreens(game, {runOpening});
 }
 
 }  // namespace kart

@@ -12,7 +12,4 @@ NextScreen runHelpScreen(Game& game);
 NextScreen runNameEntry(Game& game);
 NextScreen runMainMenu(Game& game);
 
-// Starts a new run: text mode, then the opening. Returns the exit status.
-int runGame(Console& console, CareerState& career);
-
 }  // namespace kart

@@ -1,6 +1,11 @@
 // Screens form a graph: each screen procedure runs once, from its first step,
-// and returns the screen that comes next. One loop runs them, so the stack
-// stays flat however long a career lasts.
+// and returns the screen that comes next. One loop (in the program's entry
+// layer) runs them, so the stack stays flat however long a career lasts.
+//
+// A screen names a screen of its own subsystem directly. The hubs that join
+// the subsystems (the main menu, race entry, the team menu) are named through
+// the game's Routes, which the entry layer wires, so that no subsystem
+// includes a screen of another.
 #pragma once
 
 #include "career/career_state.h"
@@ -8,10 +13,7 @@
 
 namespace kart {
 
-struct Game {
-  Console& console;
-  CareerState& career;
-};
+struct Game;
 
 struct NextScreen {
   NextScreen (*run)(Game&) = nullptr;  // null ends the program
@@ -22,9 +24,18 @@ using ScreenProcedure = NextScreen (*)(Game&);
 
 inline constexpr NextScreen kEndOfProgram{nullptr};
 
-// Runs screens from the first until one ends the program; returns the exit
-// status (a ProgramExit thrown by the console ends the loop with its status).
-int runScreens(Game& game, NextScreen first);
+// The screens where the subsystems meet.
+struct Routes {
+  ScreenProcedure mainMenu;
+  ScreenProcedure raceEntry;
+  ScreenProcedure teamMenu;
+};
+
+struct Game {
+  Console& console;
+  CareerState& career;
+  const Routes& routes;
+};
 
 // The menu rule: the answer selects the first offered number it equals
 // exactly; there is no rounding and no range test.

@@ -2,7 +2,6 @@
 // with the weather draw and the two strategy answers, and the levels.
 #include "race/race_entry.h"
 
-#include "career/menus.h"
 #include "race/race_outcome.h"
 #include "race/race_tables.h"
 #include "race/season_end.h"
@@ -40,7 +39,7 @@ NextScreen runRaceEntry(Game& game) {
   c.clearScreen();
   c.moveCursor(10, 10);
   const float answer = c.readNumber("Deseja ir para a corrida ?  (1) - SIM / (2) - NÃO  -> "_cp);
-  if (selects(answer, 2)) return {runMainMenu};
+  if (selects(answer, 2)) return {game.routes.mainMenu};
   if (!selects(answer, 1)) {
     // Never seen for long: the screen is cleared again at once.
     c.printText("Digite 1 ou 2 !", true);

@@ -2,7 +2,6 @@
 // of the report, on the same screen; the standings follow on their own.
 #include "race/race_results.h"
 
-#include "career/menus.h"
 #include "race/race_tables.h"
 
 namespace kart {
@@ -98,7 +97,7 @@ NextScreen runRaceResults(Game& game) {
   c.waitForKey();
 
   addMoney(career, static_cast<std::int64_t>(career.prize));
-  return {runMainMenu};
+  return {game.routes.mainMenu};
 }
 
 }  // namespace kart

@@ -3,7 +3,6 @@
 // its question are repeated for an answer other than 1 or 2.
 #include "race/season_end.h"
 
-#include "career/menus.h"
 #include "race/race_tables.h"
 
 namespace kart {
@@ -77,7 +76,7 @@ NextScreen runSeasonEnd(Game& game) {
   for (;;) {
     if (selects(answer, 1)) {
       startNewSeason(career);
-      return {runMainMenu};
+      return {game.routes.mainMenu};
     }
     if (selects(answer, 2)) return kEndOfProgram;
     c.printText("Digite 1 ou 2 !", true);

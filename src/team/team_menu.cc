@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "career/menus.h"
 #include "team/shop.h"
 
 namespace kart {
@@ -33,7 +32,7 @@ NextScreen runTeamMenuScreen(Game& game) {
   if (selects(answer, 1)) return {runPartsShop};
   if (selects(answer, 2)) return {runMechanicsShop};
   if (selects(answer, 3)) return {runTeamStatus};
-  if (selects(answer, 4)) return {runMainMenu};
+  if (selects(answer, 4)) return {game.routes.mainMenu};
   return {runTeamMenuScreen};
 }
 

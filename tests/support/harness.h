@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "career/career_state.h"
+#include "app/game.h"
 #include "career/screen_flow.h"
 #include "console/console.h"
 #include "console/platform.h"
@@ -86,7 +87,7 @@ struct Harness {
   ScriptedTerminal terminal{clock};
   Console console{terminal, clock, timeOfDay};
   CareerState career;
-  Game game{console, career};
+  Game game{console, career, gameRoutes()};
 
   TextScreen& screen() { return console.screen(); }
   // Runs one screen procedure; returns what comes next, or nullopt when the

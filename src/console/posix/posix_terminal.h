@@ -59,8 +59,8 @@ class PosixTerminal : public TerminalDevice {
   void enterRawMode();
   std::string setupSequence() const;
   std::string resetSequence(const TextScreen& screen) const;
-  void publishEmergencyReset();
-  void handleSignals();
+  // Acts on the signals that arrived; true when one was an interrupt.
+  bool handleSignals();
   void suspend();
   void resume();
   void readWindowSize();

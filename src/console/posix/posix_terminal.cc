@@ -1,9 +1,6 @@
-// PosixTerminal: raw mode, signals, poll() and the matching set-up and restore
-// steps. Signal handlers only set flags and wake poll() through a pipe, except
-// the fatal ones, which restore the terminal with calls that are safe in a
-// handler (write and tcsetattr, from a reset string built in advance) and then
-// let the signal do what it would have done. While a frame is written, signals
-// sent from outside wait, so that a restore never cuts a frame in half.
+// PosixTerminal: raw mode, poll() and the matching set-up and restore steps.
+// The signals it reacts to, and the emergency restore of the ending ones, are
+// in posix_signals.h.
 //
 // Set-up, in order, and its undo in restore():
 //   save the termios               -> put it back with TCSAFLUSH (typed-ahead keys
@@ -14,7 +11,9 @@
 //   hidden cursor, window cleared  -> SGR reset, default cursor shape, cursor
 //                                     shown where the screen's cursor is; the
 //                                     last screen stays (no alternate screen)
-#include "console/posix_terminal.h"
+#include "console/posix/posix_terminal.h"
+
+#include "console/posix/posix_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -35,138 +34,7 @@
 namespace kart {
 namespace {
 
-// --- State shared with the signal handlers ---------------------------------
-
-volatile std::sig_atomic_t interruptRequested = 0;  // SIGINT from outside
-volatile std::sig_atomic_t resizeRequested = 0;     // SIGWINCH
-volatile std::sig_atomic_t suspendRequested = 0;    // SIGTSTP from outside
-volatile std::sig_atomic_t continued = 0;           // SIGCONT
-int wakeRead = -1;
-int wakeWrite = -1;
-
-// What the fatal handler needs, set before it is armed.
-volatile std::sig_atomic_t emergencyArmed = 0;
-int emergencyInput = -1;
-int emergencyOutput = -1;
-bool emergencyHasTermios = false;
-termios emergencyTermios{};
-// The reset string, double-buffered: the program fills the buffer not in use
-// and then switches, so a handler never sees a half-written string.
-constexpr std::size_t kResetCapacity = 256;
-char resetBuffers[2][kResetCapacity];
-volatile std::sig_atomic_t resetLength[2] = {0, 0};
-volatile std::sig_atomic_t resetCurrent = 0;
-
 PosixTerminal* activeTerminal = nullptr;
-
-// Signals that end the process by default: the terminal is restored first.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
-// Crashes: always caught (a sanitizer's handler runs afterwards, chained).
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Events the program acts on.
-constexpr int kEventSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
-
-struct sigaction earlierActions[NSIG];
-bool installed[NSIG] = {};
-
-void writeFully(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      if (::poll(&out, 1, 1000) <= 0) return;  // output stuck: give up rather than hang
-    } else {
-      return;  // the terminal is gone; nothing more can be shown
-    }
-  }
-}
-
-void emergencyRestore() {
-  if (!emergencyArmed) return;
-  emergencyArmed = 0;
-  std::atomic_signal_fence(std::memory_order_acquire);
-  const int current = resetCurrent;
-  writeFully(emergencyOutput, resetBuffers[current], static_cast<std::size_t>(resetLength[current]));
-  // After a hang-up this fails; nothing is left to restore then.
-  if (emergencyHasTermios) ::tcsetattr(emergencyInput, TCSAFLUSH, &emergencyTermios);
-}
-
-bool isFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
-
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-  const int savedErrno = errno;
-  emergencyRestore();
-  ::sigaction(sig, &earlierActions[sig], nullptr);
-  installed[sig] = false;
-  // A fault strikes again by itself when the handler returns; anything sent
-  // (kill, raise, abort, the kernel's SIGPIPE) is sent again, so that the
-  // exit status shows the signal.
-  if (!(isFault(sig) && info != nullptr && info->si_code > 0)) ::raise(sig);
-  errno = savedErrno;
-}
-
-void onEventSignal(int sig) {
-  const int savedErrno = errno;
-  switch (sig) {
-    case SIGINT: interruptRequested = 1; break;
-    case SIGWINCH: resizeRequested = 1; break;
-    case SIGTSTP: suspendRequested = 1; break;
-    case SIGCONT: continued = 1; break;
-    default: break;
-  }
-  if (wakeWrite >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] ssize_t ignored = ::write(wakeWrite, &byte, 1);  // a full pipe is awake anyway
-  }
-  errno = savedErrno;
-}
-
-bool isIgnored(int sig) {
-  struct sigaction current {};
-  ::sigaction(sig, nullptr, &current);
-  return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
-}
-
-void install(int sig, bool fatal, bool keepIgnored) {
-  // A signal the parent chose to ignore (nohup, a background job's SIGINT)
-  // stays ignored.
-  if (keepIgnored && isIgnored(sig)) return;
-  struct sigaction action {};
-  sigfillset(&action.sa_mask);
-  if (fatal) {
-    action.sa_sigaction = onFatalSignal;
-    action.sa_flags = SA_SIGINFO;
-  } else {
-    action.sa_handler = onEventSignal;
-    action.sa_flags = SA_RESTART;
-  }
-  if (::sigaction(sig, &action, &earlierActions[sig]) == 0) installed[sig] = true;
-}
-
-void installHandlers() {
-  for (int sig : kEndingSignals) install(sig, true, true);
-  for (int sig : kCrashSignals) install(sig, true, false);
-  for (int sig : kEventSignals) install(sig, false, sig == SIGINT || sig == SIGTSTP);
-}
-
-void uninstallHandlers() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (installed[sig]) ::sigaction(sig, &earlierActions[sig], nullptr);
-    installed[sig] = false;
-  }
-}
-
-void drainWakePipe() {
-  char buffer[64];
-  while (wakeRead >= 0 && ::read(wakeRead, buffer, sizeof buffer) > 0) {
-  }
-}
 
 void restoreAtExit() {
   if (activeTerminal != nullptr) activeTerminal->restore();
@@ -215,29 +83,9 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
 
   // Save the termios, when the input is a terminal at all.
   inputIsTerminal_ = ::isatty(input_) == 1 && ::tcgetattr(input_, &saved_) == 0;
-  emergencyInput = input_;
-  emergencyOutput = output_;
-  emergencyTermios = saved_;
-  emergencyHasTermios = inputIsTerminal_;
-
-  // Wake pipe, so that a signal between two checks still ends poll().
-  int fds[2];
-  if (::pipe(fds) == 0) {
-    for (int fd : fds) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    wakeRead = fds[0];
-    wakeWrite = fds[1];
-  }
-  interruptRequested = 0;
-  resizeRequested = 0;
-  suspendRequested = 0;
-  continued = 0;
   activeTerminal = this;
-  publishEmergencyReset();
-  emergencyArmed = 1;
-  installHandlers();
+  posix::publishEmergencyReset(resetSequence(lastScreen_));
+  posix::armSignals(input_, output_, inputIsTerminal_ ? &saved_ : nullptr);
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
   (void)atExitRegistered;
 
@@ -293,16 +141,6 @@ std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   return out;
 }
 
-void PosixTerminal::publishEmergencyReset() {
-  const std::string reset = resetSequence(lastScreen_);
-  const int next = 1 - resetCurrent;
-  const std::size_t length = std::min(reset.size(), kResetCapacity);
-  std::memcpy(resetBuffers[next], reset.data(), length);
-  resetLength[next] = static_cast<std::sig_atomic_t>(length);
-  std::atomic_signal_fence(std::memory_order_release);
-  resetCurrent = next;
-}
-
 void PosixTerminal::restore() {
   if (restored_) return;
   restored_ = true;
@@ -318,30 +156,15 @@ void PosixTerminal::restore() {
   out += resetSequence(lastScreen_);
   writeAll(out);
 
-  emergencyArmed = 0;
+  posix::disarmSignals();
   if (rawMode_) ::tcsetattr(input_, TCSAFLUSH, &saved_);
   rawMode_ = false;
-  uninstallHandlers();
-  if (wakeRead >= 0) ::close(wakeRead);
-  if (wakeWrite >= 0) ::close(wakeWrite);
-  wakeRead = wakeWrite = -1;
   activeTerminal = nullptr;
 }
 
 // --- Output -----------------------------------------------------------------
 
-void PosixTerminal::writeAll(std::string_view bytes) {
-  // A signal that ends the program waits until the bytes are all out, so its
-  // restore never lands in the middle of a frame or of a sequence.
-  sigset_t asynchronous;
-  sigset_t before;
-  sigemptyset(&asynchronous);
-  for (int sig : kEndingSignals) sigaddset(&asynchronous, sig);
-  for (int sig : kEventSignals) sigaddset(&asynchronous, sig);
-  ::sigprocmask(SIG_BLOCK, &asynchronous, &before);
-  writeFully(output_, bytes.data(), bytes.size());
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-}
+void PosixTerminal::writeAll(std::string_view bytes) { posix::writeWithSignalsHeld(output_, bytes); }
 
 void PosixTerminal::present(const TextScreen& screen) {
   if (&screen != &lastScreen_) lastScreen_ = screen;
@@ -357,7 +180,7 @@ void PosixTerminal::present(const TextScreen& screen) {
     noticeShown_ = true;
     renderer_.invalidate();
   }
-  publishEmergencyReset();
+  posix::publishEmergencyReset(resetSequence(lastScreen_));
   writeAll(out);
 }
 
@@ -414,20 +237,7 @@ void PosixTerminal::suspend() {
   writeAll(resetSequence(lastScreen_));
   if (rawMode_) ::tcsetattr(input_, TCSAFLUSH, &saved_);
   rawMode_ = false;
-  struct sigaction ours {};
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  ::sigaction(SIGTSTP, &byDefault, &ours);
-  sigset_t tstp;
-  sigset_t before;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &tstp, &before);
-  ::raise(SIGTSTP);  // stopped here until SIGCONT
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  ::sigaction(SIGTSTP, &ours, nullptr);
-  continued = 1;
+  posix::stopAsSuspended();
 }
 
 void PosixTerminal::resume() {
@@ -443,21 +253,22 @@ void PosixTerminal::resume() {
   repaint();
 }
 
-void PosixTerminal::handleSignals() {
-  drainWakePipe();
-  if (suspendRequested) {
-    suspendRequested = 0;
+bool PosixTerminal::handleSignals() {
+  posix::SignalEvents events = posix::takeSignalEvents();
+  if (events.suspend) {
     suspend();
+    // Continued: whatever else arrived while stopped comes along.
+    const posix::SignalEvents meanwhile = posix::takeSignalEvents();
+    events.interrupt = events.interrupt || meanwhile.interrupt;
+    events.resize = events.resize || meanwhile.resize;
+    events.resumed = true;
   }
-  if (continued) {
-    continued = 0;
-    resume();
-  }
-  if (resizeRequested) {
-    resizeRequested = 0;
+  if (events.resumed) resume();
+  if (events.resize) {
     readWindowSize();
     repaint();
   }
+  return events.interrupt;
 }
 
 void PosixTerminal::appendInput(std::string_view received, std::string& bytes) {
@@ -479,11 +290,7 @@ void PosixTerminal::appendInput(std::string_view received, std::string& bytes) {
 
 InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
   for (;;) {
-    handleSignals();
-    if (interruptRequested) {
-      interruptRequested = 0;
-      return InputEvent::Break;
-    }
+    if (handleSignals()) return InputEvent::Break;
     // Once input has ended, a timed wait (a pause) still lasts its time,
     // so the keys already read are answered first; only a wait for a key
     // that can never come ends.
@@ -496,8 +303,9 @@ InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, s
       timeoutMillis = static_cast<int>(std::min<std::int64_t>((left + 999'999) / 1'000'000, INT_MAX));
     }
     // poll() skips a negative descriptor: after the end only signals wake it.
-    pollfd fds[2] = {{endOfInput_ ? -1 : input_, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-    const int ready = ::poll(fds, wakeRead >= 0 ? 2 : 1, timeoutMillis);
+    const int wakeFd = posix::signalWakeFd();
+    pollfd fds[2] = {{endOfInput_ ? -1 : input_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMillis);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       if (endOfInput_) return InputEvent::EndOfInput;  // poll() itself fails: nothing to wait on

@@ -3,7 +3,7 @@
 // waits that end at their deadline without using the processor, hang-ups,
 // resizes and piped input. The ways out that end or stop the process run in
 // a child process; the test plays the shell.
-#include "console/posix_terminal.h"
+#include "console/posix/posix_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>

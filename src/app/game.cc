@@ -1,0 +1,29 @@
+#include "app/game.h"
+
+#include "career/menus.h"
+#include "race/race_entry.h"
+#include "team/team_menu.h"
+
+namespace kart {
+
+const Routes& gameRoutes() {
+  static constexpr Routes kRoutes{runMainMenu, runRaceEntry, runTeamMenu};
+  return kRoutes;
+}
+
+int runScreens(Game& game, NextScreen first) {
+  try {
+    for (NextScreen screen = first; screen.run != nullptr;) screen = screen.run(game);
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;
+}
+
+int runGame(Console& console, CareerState& career) {
+  console.enterTextMode();
+  Game game{console, career, gameRoutes()};
+  return runScreens(game, {runOpening});
+}
+
+}  // namespace kart
