@@ -13,6 +13,7 @@
 //                                     last screen stays (no alternate screen)
 #include "console/posix/posix_terminal.h"
 
+#include "console/escape_sequences.h"
 #include "console/posix/posix_signals.h"
 
 #include <fcntl.h>
@@ -46,10 +47,6 @@ std::int64_t monotonicNanos() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void appendCursorPosition(std::string& out, int row, int column) {
-  out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-}
-
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -74,7 +71,11 @@ TimeOfDay PosixTimeOfDayClock::now() {
 
 PosixTerminal::PosixTerminal()
     : PosixTerminal(STDIN_FILENO, STDOUT_FILENO,
-                    Renderer(colorModeFor(environment("TERM"), environment("COLORTERM")),
+                    Renderer(colorModeFor({.term = environment("TERM"),
+                                           .colorTerm = environment("COLORTERM"),
+                                           .noColor = environment("NO_COLOR"),
+                                           .screenSession = environment("STY"),
+                                           .tmux = environment("TMUX")}),
                              cursorStyleFor(environment("TERM")))) {}
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
@@ -116,27 +117,27 @@ void PosixTerminal::enterRawMode() {
 
 std::string PosixTerminal::setupSequence() const {
   std::string out;
-  out += "\x1b[?7l";                            // autowrap off: the last column never wraps
-  if (inputIsTerminal_) out += "\x1b[?2004h";  // bracketed paste: pasted text is marked
-  out += "\x1b[?25l";                           // cursor hidden until line input shows it
-  out += "\x1b[0;37;40m\x1b[H\x1b[2J";          // the window cleared to black
+  out += escape::kAutowrapOff;                                // the last column never wraps
+  if (inputIsTerminal_) out += escape::kBracketedPasteOn;     // pasted text is marked
+  out += escape::kCursorHidden;                               // until line input shows it
+  out += renderer_.blankColors() + std::string(escape::kHomeAndErase);  // the window cleared to black
   return out;
 }
 
 std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   std::string out;
-  out += "\x1b[0m";                             // colours and blink back to the terminal's
-  out += renderer_.defaultCursorShape();        // the cursor shape the user had
-  if (inputIsTerminal_) out += "\x1b[?2004l";  // bracketed paste off
-  out += "\x1b[?7h";                            // autowrap on
-  out += "\x1b[?25h";                           // cursor shown
+  out += escape::kAttributesReset;                          // colours and blink back to the terminal's
+  out += renderer_.defaultCursorShape();                    // the cursor shape the user had
+  if (inputIsTerminal_) out += escape::kBracketedPasteOff;
+  out += escape::kAutowrapOn;
+  out += escape::kCursorShown;
   // The cursor where the screen's cursor is; after a full row, at the start
   // of the next line, as the next character would have gone.
   if (screen.cursorColumn() > kColumns) {
-    appendCursorPosition(out, screen.cursorRow(), kColumns);
+    escape::appendCursorPosition(out, screen.cursorRow(), kColumns);
     out += "\r\n";
   } else {
-    appendCursorPosition(out, screen.cursorRow(), screen.cursorColumn());
+    escape::appendCursorPosition(out, screen.cursorRow(), screen.cursorColumn());
   }
   return out;
 }
@@ -204,7 +205,9 @@ bool PosixTerminal::windowTooSmall() const {
 }
 
 std::string PosixTerminal::smallWindowNotice() const {
-  std::string out = "\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?25l";
+  std::string out = renderer_.blankColors();
+  out += escape::kHomeAndErase;
+  out += escape::kCursorHidden;
   // Word-wrapped by hand (autowrap is off), and every cell of the window
   // written, so that it is black even where an erase is not.
   std::string_view rest = kSmallWindowNotice;
@@ -215,7 +218,7 @@ std::string PosixTerminal::smallWindowNotice() const {
       const std::size_t blank = rest.rfind(' ', take);
       if (blank != std::string_view::npos && blank > 0) take = blank;
     }
-    appendCursorPosition(out, row, 1);
+    escape::appendCursorPosition(out, row, 1);
     out += rest.substr(0, take);
     out.append(width - take, ' ');
     rest.remove_prefix(take);

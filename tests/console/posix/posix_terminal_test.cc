@@ -216,7 +216,7 @@ TEST_F(PseudoTerminal, RawWhileActiveAndTheExactTermiosBackAfterRestore) {
   const std::size_t reset = out.rfind("\x1b[0m");
   ASSERT_NE(reset, std::string::npos);
   const std::string tail = out.substr(reset);
-  for (const char* part : {"\x1b[0 q", "\x1b[?2004l", "\x1b[?7h", "\x1b[?25h", "\x1b[4;1H"}) {
+  for (const char* part : {"\x1b[0 q", "\x1b[?2004l", "\x1b[?7h", "\x1b[?25h", "\x1b[4H"}) {
     EXPECT_NE(tail.find(part), std::string::npos) << ::testing::PrintToString(std::string(part));
   }
   // The last screen stays on display.
