@@ -72,7 +72,7 @@ class Console {
   void editLine(Line& line);
   Key takeKey();
   // Presents the screen and waits once; returns how many keys were pressed.
-  std::size_t waitOnce(std::optional<std::int64_t> deadline);
+  std::size_t waitOnce(WaitKind kind, std::optional<std::int64_t> deadline);
   void queueKey(const Key& key);
   void waitUntil(std::int64_t deadline);  // discards what arrives meanwhile
   [[noreturn]] void breakProgram();

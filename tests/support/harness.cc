@@ -4,7 +4,7 @@
 
 namespace kart::testing {
 
-InputEvent ScriptedTerminal::waitInput(std::optional<std::int64_t> deadline, std::string& bytes) {
+InputEvent ScriptedTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadline, std::string& bytes) {
   if (deadline) {
     ++timedWaits;
     shownAtPauses.push_back(last);

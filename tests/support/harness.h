@@ -60,7 +60,7 @@ class ScriptedTerminal : public TerminalDevice {
     last = screen;
   }
   void bell() override { ++bells; }
-  InputEvent waitInput(std::optional<std::int64_t> deadline, std::string& bytes) override;
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, std::string& bytes) override;
   void restore() override { ++restores; }
 
   int presents = 0;

@@ -274,26 +274,17 @@ bool PosixTerminal::handleSignals() {
   return events.interrupt;
 }
 
-void PosixTerminal::appendInput(std::string_view received, std::string& bytes) {
-  if (inputIsTerminal_) {
-    bytes += received;
-    return;
-  }
-  // Keys from a pipe or a file come as lines: a line feed, or a carriage
-  // return with a line feed, is the Enter a terminal sends as CR.
-  for (char c : received) {
-    if (c == '\n' && afterCarriageReturn_) {
-      afterCarriageReturn_ = false;
-      continue;
-    }
-    afterCarriageReturn_ = c == '\r';
-    bytes += c == '\n' ? '\r' : c;
-  }
-}
-
-InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
+InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
+  // Keys from a file or a pipe go out as the wait asks for them; a pause
+  // takes none, so the input is not even read during one.
+  const bool piped = !inputIsTerminal_;
   for (;;) {
     if (handleSignals()) return InputEvent::Break;
+    bool readMore = !endOfInput_;
+    if (piped) {
+      readMore = readMore && kind != WaitKind::Pause;
+      if (kind != WaitKind::Pause && piped_.take(kind, bytes) == PipedKeys::Take::Taken) return InputEvent::Bytes;
+    }
     // Once input has ended, a timed wait (a pause) still lasts its time,
     // so the keys already read are answered first; only a wait for a key
     // that can never come ends.
@@ -307,25 +298,32 @@ InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, s
     }
     // poll() skips a negative descriptor: after the end only signals wake it.
     const int wakeFd = posix::signalWakeFd();
-    pollfd fds[2] = {{endOfInput_ ? -1 : input_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    pollfd fds[2] = {{readMore ? input_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMillis);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       if (endOfInput_) return InputEvent::EndOfInput;  // poll() itself fails: nothing to wait on
       endOfInput_ = true;
+      piped_.ended();
       continue;
     }
     if (ready == 0 || fds[0].revents == 0) continue;  // the deadline, or a signal's wake-up
     char buffer[4096];
     const ssize_t n = ::read(input_, buffer, sizeof buffer);
     if (n > 0) {
-      appendInput(std::string_view(buffer, static_cast<std::size_t>(n)), bytes);
+      const std::string_view received(buffer, static_cast<std::size_t>(n));
+      if (piped) {
+        piped_.received(received);
+        continue;
+      }
+      bytes += received;
       return InputEvent::Bytes;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // End of file, a hung-up terminal (POLLHUP, EIO) or a closed descriptor:
     // from now on no more bytes are read.
     endOfInput_ = true;
+    piped_.ended();
   }
 }
 

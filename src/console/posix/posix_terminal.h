@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/piped_keys.h"
 #include "console/platform.h"
 #include "console/renderer.h"
 #include "console/text_screen.h"
@@ -50,8 +51,9 @@ class PosixTerminal : public TerminalDevice {
   // deadlineNanos is on CLOCK_MONOTONIC. Resizes, suspend and resume are
   // handled inside, keeping the deadline. After the input has ended, a wait
   // with a deadline still lasts until it (Timeout); one without says
-  // EndOfInput. Input that is not a terminal has its line ends read as Enter.
-  InputEvent waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
+  // EndOfInput. Input that is not a terminal is read only as the game asks
+  // for keys, by the rules of PipedKeys: a pause reads nothing.
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
   // Safe to call more than once; the destructor calls it too.
   void restore() override;
 
@@ -68,7 +70,6 @@ class PosixTerminal : public TerminalDevice {
   std::string smallWindowNotice() const;
   void repaint();
   void writeAll(std::string_view bytes);
-  void appendInput(std::string_view received, std::string& bytes);
 
   int input_;
   int output_;
@@ -78,7 +79,7 @@ class PosixTerminal : public TerminalDevice {
   termios saved_{};
   bool restored_ = false;
   bool endOfInput_ = false;
-  bool afterCarriageReturn_ = false;  // piped input: a CR LF pair is one Enter
+  PipedKeys piped_;  // input that is not a terminal, read ahead of the game
   bool bellPending_ = false;
   bool noticeShown_ = false;
   int windowRows_ = 0;  // 0 while the size is not known

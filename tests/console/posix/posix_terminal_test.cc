@@ -190,7 +190,7 @@ void runUntilQuit() {
   for (;;) {
     terminal.present(screen);
     std::string bytes;
-    const InputEvent event = terminal.waitInput(std::nullopt, bytes);
+    const InputEvent event = terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes);
     if (event == InputEvent::EndOfInput || bytes.find('q') != std::string::npos) break;
   }
   terminal.restore();
@@ -234,20 +234,20 @@ TEST_F(PseudoTerminal, KeysArriveAsBytesAndWaitsEndAtTheDeadlineWithoutSpinning)
 
   // Ctrl+C, Ctrl+Z, Ctrl+S and Enter are bytes, not signals or line endings.
   ASSERT_EQ(write(master_, "a\x03\x1a\x13\r", 5), 5);
-  ASSERT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
+  ASSERT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::Bytes);
   EXPECT_EQ(bytes, "a\x03\x1a\x13\r");
 
   const std::int64_t start = clock.nowNanos();
   const double cpuBefore = cpuSeconds();
   bytes.clear();
-  EXPECT_EQ(terminal.waitInput(start + 150'000'000, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start + 150'000'000, bytes), InputEvent::Timeout);
   const std::int64_t waited = clock.nowNanos() - start;
   EXPECT_GE(waited, 150'000'000);
   EXPECT_LT(waited, 1'000'000'000);
   EXPECT_LT(cpuSeconds() - cpuBefore, 0.05);
   EXPECT_EQ(bytes, "");
   // A deadline already past returns at once.
-  EXPECT_EQ(terminal.waitInput(start, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start, bytes), InputEvent::Timeout);
 }
 
 TEST_F(PseudoTerminal, InterruptFromOutsideIsABreak) {
@@ -258,8 +258,8 @@ TEST_F(PseudoTerminal, InterruptFromOutsideIsABreak) {
   PosixMonotonicClock clock;
   std::string bytes;
   raise(SIGINT);
-  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 1'000'000'000, bytes), InputEvent::Break);
-  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 10'000'000, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 1'000'000'000, bytes), InputEvent::Break);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 10'000'000, bytes), InputEvent::Timeout);
 }
 
 TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
@@ -268,8 +268,8 @@ TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
   close(master_);
   master_ = -1;
   std::string bytes;
-  EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
-  EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
+  EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
+  EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
 }
 
 TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadline) {
@@ -286,7 +286,7 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   raise(SIGWINCH);  // the kernel sends it only to the terminal's own foreground group
   std::string bytes;
   const std::int64_t deadline = clock.nowNanos() + 60'000'000;
-  EXPECT_EQ(terminal.waitInput(deadline, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
   EXPECT_GE(clock.nowNanos(), deadline);
   testing::VtInterpreter narrow(10, 40);
   narrow.feed(withoutErase(drain()));
@@ -304,7 +304,7 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   large.ws_col = 100;
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &large), 0);
   raise(SIGWINCH);
-  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 20'000'000, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, bytes), InputEvent::Timeout);
   testing::VtInterpreter wide(30, 100);
   wide.feed(withoutErase(drain()));
   EXPECT_EQ(wide.rowText(3), "    Bem-vindo");
@@ -327,9 +327,9 @@ TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) 
     PosixTerminal terminal(in[0], out[1], Renderer());
     terminal.present(greetingScreen());
     std::string bytes;
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::Bytes);
     EXPECT_EQ(bytes, "1\r");
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
   }
   close(out[1]);
   std::string written;
@@ -341,10 +341,11 @@ TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) 
   EXPECT_EQ(written.find("\x1b[?2004h"), std::string::npos);  // no paste mode without a keyboard
 }
 
-// Keys from a pipe come as lines; the end of the input ends only a wait
-// without deadline, so a pause still lasts and the keys read before the end
-// are answered first.
-TEST(PosixTerminalPipes, LineEndsAreEnterAndEndOfInputLetsAPauseRunOut) {
+// Keys from a pipe are read only as the game asks for them, as a person
+// types: a pause takes none and lasts its time, a line input takes a line, a
+// key wait one whole key. Line ends are Enter, and the end of the input ends
+// only a wait without deadline, so a pause still lasts.
+TEST(PosixTerminalPipes, EachWaitTakesWhatItNeedsAndAPauseTakesNothing) {
   int in[2];
   int out[2];
   ASSERT_EQ(pipe(in), 0);
@@ -352,23 +353,36 @@ TEST(PosixTerminalPipes, LineEndsAreEnterAndEndOfInputLetsAPauseRunOut) {
   {
     PosixTerminal terminal(in[0], out[1], Renderer());
     PosixMonotonicClock clock;
+    const std::string typed = "1\nAna\r\n\x1b[D\xc3\xa3x\r";
+    ASSERT_EQ(write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     std::string bytes;
-    ASSERT_EQ(write(in[1], "1\n2\r\n3\r", 7), 7);
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
-    EXPECT_EQ(bytes, "1\r2\r3\r");
+    std::int64_t deadline = clock.nowNanos() + 50'000'000;
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
+    EXPECT_GE(clock.nowNanos(), deadline);
+    EXPECT_EQ(bytes, "");
+
+    auto take = [&](WaitKind kind) {
+      bytes.clear();
+      EXPECT_EQ(terminal.waitInput(kind, std::nullopt, bytes), InputEvent::Bytes);
+      return bytes;
+    };
+    EXPECT_EQ(take(WaitKind::LineInput), "1\r");
+    EXPECT_EQ(take(WaitKind::LineInput), "Ana\r");
+    EXPECT_EQ(take(WaitKind::KeyWait), "\x1b[D");
+    EXPECT_EQ(take(WaitKind::KeyWait), "\xc3\xa3");
+    EXPECT_EQ(take(WaitKind::LineInput), "x\r");
     // A CR at the end of one read and its LF at the start of the next.
-    bytes.clear();
-    ASSERT_EQ(write(in[1], "\n4", 2), 2);
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
-    EXPECT_EQ(bytes, "4");
+    ASSERT_EQ(write(in[1], "\n4\n", 3), 3);
+    EXPECT_EQ(take(WaitKind::LineInput), "4\r");
 
     close(in[1]);
     bytes.clear();
-    const std::int64_t deadline = clock.nowNanos() + 50'000'000;
-    EXPECT_EQ(terminal.waitInput(deadline, bytes), InputEvent::Timeout);
+    deadline = clock.nowNanos() + 50'000'000;
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
     EXPECT_GE(clock.nowNanos(), deadline);
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
-    EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 1'000'000, bytes), InputEvent::Timeout);
+    EXPECT_EQ(terminal.waitInput(WaitKind::KeyWait, std::nullopt, bytes), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 1'000'000, bytes), InputEvent::Timeout);
     EXPECT_EQ(bytes, "");
   }
   close(in[0]);
@@ -376,11 +390,11 @@ TEST(PosixTerminalPipes, LineEndsAreEnterAndEndOfInputLetsAPauseRunOut) {
   close(out[1]);
 }
 
-// Reads a pipe until the text shows up or five seconds pass.
+// Reads a pipe until the text shows up or ten seconds pass.
 std::string readPipeUntil(int fd, std::string& seen, std::string_view text) {
   char buffer[8192];
   pollfd p{fd, POLLIN, 0};
-  for (int i = 0; i < 500 && seen.find(text) == std::string::npos; ++i) {
+  for (int i = 0; i < 1000 && seen.find(text) == std::string::npos; ++i) {
     if (poll(&p, 1, 10) <= 0) continue;
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -391,8 +405,9 @@ std::string readPipeUntil(int fd, std::string& seen, std::string_view text) {
 
 // The real program with its keys piped in and its screen piped out: no
 // terminal anywhere, nothing on standard error, and piped lines answer as
-// typed ones do: one to end each pause of the opening (each also answers the
-// title menu once, which is then shown again), and 3 to leave.
+// typed ones do: one written during each pause of the opening, which runs its
+// time all the same (each then answers the title menu once, which is shown
+// again), and 3 to leave.
 TEST(PosixTerminalPipes, TheGamePlaysFromPipes) {
   int in[2];
   int out[2];
@@ -471,7 +486,7 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
         *static_cast<volatile int*>(page) = 1;
       }
       std::string bytes;
-      while (terminal.waitInput(std::nullopt, bytes) != InputEvent::EndOfInput) {
+      while (terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes) != InputEvent::EndOfInput) {
       }
     });
     ASSERT_GT(child, 0);
