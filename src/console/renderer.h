@@ -72,6 +72,7 @@ class Renderer {
   std::string blankColors() const;
 
   ColorMode colorMode() const { return colors_; }
+  CursorStyle cursorStyle() const { return cursorStyle_; }
 
  private:
   struct Attributes {

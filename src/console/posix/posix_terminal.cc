@@ -7,7 +7,8 @@
 //                                     do not reach the shell)
 //   wake pipe and signal handlers  -> earlier dispositions back, pipe closed
 //   raw mode                       -> (the saved termios, above)
-//   autowrap off, bracketed paste  -> autowrap on, bracketed paste off
+//   autowrap off, bracketed paste, -> autowrap on, bracketed paste off,
+//   application keypad                numeric keypad
 //   hidden cursor, window cleared  -> SGR reset, default cursor shape, cursor
 //                                     shown where the screen's cursor is; the
 //                                     last screen stays (no alternate screen)
@@ -84,6 +85,11 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
 
   // Save the termios, when the input is a terminal at all.
   inputIsTerminal_ = ::isatty(input_) == 1 && ::tcgetattr(input_, &saved_) == 0;
+  // The application keypad sends keypad keys as SS3 sequences, so that
+  // tmux's keypad Enter is not a line feed (Ctrl+J) and st's Del and Ins are
+  // the usual sequences. Not on the Linux console, whose application keypad
+  // sends / * - as the F2-F4 of other terminals and + as a comma.
+  keypadApplication_ = inputIsTerminal_ && renderer_.cursorStyle() != CursorStyle::LinuxConsole;
   activeTerminal = this;
   posix::publishEmergencyReset(resetSequence(lastScreen_));
   posix::armSignals(input_, output_, inputIsTerminal_ ? &saved_ : nullptr);
@@ -119,6 +125,7 @@ std::string PosixTerminal::setupSequence() const {
   std::string out;
   out += escape::kAutowrapOff;                                // the last column never wraps
   if (inputIsTerminal_) out += escape::kBracketedPasteOn;     // pasted text is marked
+  if (keypadApplication_) out += escape::kKeypadApplication;
   out += escape::kCursorHidden;                               // until line input shows it
   out += renderer_.blankColors() + std::string(escape::kHomeAndErase);  // the window cleared to black
   return out;
@@ -128,6 +135,7 @@ std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   std::string out;
   out += escape::kAttributesReset;                          // colours and blink back to the terminal's
   out += renderer_.defaultCursorShape();                    // the cursor shape the user had
+  if (keypadApplication_) out += escape::kKeypadNumeric;
   if (inputIsTerminal_) out += escape::kBracketedPasteOff;
   out += escape::kAutowrapOn;
   out += escape::kCursorShown;

@@ -75,6 +75,7 @@ class PosixTerminal : public TerminalDevice {
   int output_;
   Renderer renderer_;
   bool inputIsTerminal_ = false;
+  bool keypadApplication_ = false;  // the keypad switched to application mode
   bool rawMode_ = false;
   termios saved_{};
   bool restored_ = false;

@@ -211,12 +211,12 @@ TEST_F(PseudoTerminal, RawWhileActiveAndTheExactTermiosBackAfterRestore) {
   }
   EXPECT_TRUE(sameTermios(current(), before_));
 
-  EXPECT_EQ(out.rfind("\x1b[?7l\x1b[?2004h", 0), 0u);  // set-up first
+  EXPECT_EQ(out.rfind("\x1b[?7l\x1b[?2004h\x1b=", 0), 0u);  // set-up first
   EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
   const std::size_t reset = out.rfind("\x1b[0m");
   ASSERT_NE(reset, std::string::npos);
   const std::string tail = out.substr(reset);
-  for (const char* part : {"\x1b[0 q", "\x1b[?2004l", "\x1b[?7h", "\x1b[?25h", "\x1b[4H"}) {
+  for (const char* part : {"\x1b[0 q", "\x1b>", "\x1b[?2004l", "\x1b[?7h", "\x1b[?25h", "\x1b[4H"}) {
     EXPECT_NE(tail.find(part), std::string::npos) << ::testing::PrintToString(std::string(part));
   }
   // The last screen stays on display.
@@ -225,6 +225,20 @@ TEST_F(PseudoTerminal, RawWhileActiveAndTheExactTermiosBackAfterRestore) {
   EXPECT_EQ(vt.rowText(3), "    Bem-vindo");
   EXPECT_TRUE(vt.cursorVisible());
   EXPECT_EQ(vt.cursorRow(), 4);
+}
+
+// The Linux console's application keypad would send / * - as F2-F4: its
+// keypad is left in numeric mode, where it types what it shows.
+TEST_F(PseudoTerminal, TheLinuxConsoleKeepsItsNumericKeypad) {
+  {
+    PosixTerminal terminal(slave_, slave_, Renderer(ColorMode::Standard16, CursorStyle::LinuxConsole));
+    terminal.present(greetingScreen());
+    terminal.restore();
+  }
+  const std::string out = drain();
+  EXPECT_NE(out.find("Bem-vindo"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b="), std::string::npos);
+  EXPECT_EQ(out.find("\x1b>"), std::string::npos);
 }
 
 TEST_F(PseudoTerminal, KeysArriveAsBytesAndWaitsEndAtTheDeadlineWithoutSpinning) {
@@ -339,6 +353,7 @@ TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) 
   close(out[0]);
   EXPECT_NE(written.find("Bem-vindo"), std::string::npos);
   EXPECT_EQ(written.find("\x1b[?2004h"), std::string::npos);  // no paste mode without a keyboard
+  EXPECT_EQ(written.find("\x1b="), std::string::npos);        // nor keypad mode
 }
 
 // Keys from a pipe are read only as the game asks for them, as a person
@@ -499,7 +514,7 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
     out += drain(20ms);
     const std::string tail = out.substr(std::min(out.find("Bem-vindo"), out.size()));
     EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << ::testing::PrintToString(tail);
-    EXPECT_NE(tail.find("\x1b[?2004l\x1b[?7h\x1b[?25h"), std::string::npos) << ::testing::PrintToString(tail);
+    EXPECT_NE(tail.find("\x1b>\x1b[?2004l\x1b[?7h\x1b[?25h"), std::string::npos) << ::testing::PrintToString(tail);
   }
 }
 
