@@ -649,6 +649,30 @@ TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
   EXPECT_TRUE(sameTermios(current(), before_));
 }
 
+// A Latin-1 terminal's "é" (the byte E9, not UTF-8) rings the bell at line
+// input and types nothing, instead of vanishing unnoticed.
+TEST_F(PseudoTerminal, BytesThatAreNotUtf8RingTheBell) {
+  const pid_t child = spawn([] {
+    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+    PosixMonotonicClock clock;
+    PosixTimeOfDayClock timeOfDay;
+    Console console(terminal, clock, timeOfDay);
+    console.moveCursor(10, 5);
+    const Text name = console.readText("Digite seu nome: ");
+    terminal.restore();
+    _exit(name == "Jos" ? 0 : 3);
+  });
+  ASSERT_GT(child, 0);
+  readUntil("Digite seu nome: ");
+  ASSERT_EQ(write(master_, "Jos\xe9", 4), 4);
+  const std::string echo = readUntil("\a");
+  EXPECT_NE(echo.find("Jos"), std::string::npos);
+  EXPECT_NE(echo.find('\a'), std::string::npos) << ::testing::PrintToString(echo);
+  ASSERT_EQ(write(master_, "\r", 1), 1);
+  const int status = waitFor(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(PosixClocks, MonotonicAdvancesAndTimeOfDayIsInRange) {
   PosixMonotonicClock clock;
   const std::int64_t a = clock.nowNanos();
