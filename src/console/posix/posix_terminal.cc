@@ -98,7 +98,13 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
 
   enterRawMode();
   readWindowSize();
-  writeAll(setupSequence());
+  std::string setup = setupSequence();
+  // A window smaller than the screen is asked once to grow (xterm's window
+  // operation; most terminals ignore it). If it grows, SIGWINCH redraws.
+  if (windowTooSmall() && ::isatty(output_) == 1) {
+    escape::appendWindowSizeRequest(setup, std::max(windowRows_, kRows), std::max(windowColumns_, kColumns));
+  }
+  writeAll(setup);
 }
 
 PosixTerminal::~PosixTerminal() { restore(); }
@@ -212,15 +218,29 @@ bool PosixTerminal::windowTooSmall() const {
   return windowRows_ > 0 && windowColumns_ > 0 && (windowRows_ < kRows || windowColumns_ < kColumns);
 }
 
+namespace {
+
+std::string counted(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
 std::string PosixTerminal::smallWindowNotice() const {
   std::string out = renderer_.blankColors();
   out += escape::kHomeAndErase;
   out += escape::kCursorHidden;
+  // The request, and on a line of its own the window's size now.
+  const std::string size = "Agora ela tem " + counted(windowColumns_, "coluna", "colunas") + " e " +
+                           counted(windowRows_, "linha", "linhas") + ".";
+  const std::string_view paragraphs[] = {kSmallWindowNotice, size};
   // Word-wrapped by hand (autowrap is off), and every cell of the window
   // written, so that it is black even where an erase is not.
-  std::string_view rest = kSmallWindowNotice;
+  std::size_t paragraph = 0;
+  std::string_view rest = paragraphs[0];
   const std::size_t width = static_cast<std::size_t>(windowColumns_);
   for (int row = 1; row <= windowRows_; ++row) {
+    if (rest.empty() && paragraph + 1 < std::size(paragraphs)) rest = paragraphs[++paragraph];
     std::size_t take = std::min(rest.size(), width);
     if (take < rest.size()) {
       const std::size_t blank = rest.rfind(' ', take);

@@ -33,7 +33,8 @@ class PosixTimeOfDayClock : public TimeOfDayClock {
 
 class PosixTerminal : public TerminalDevice {
  public:
-  // Shown instead of the screen while the window is smaller than 80x25.
+  // Shown instead of the screen while the window is smaller than 80x25, with
+  // the window's size below it ("Agora ela tem 80 colunas e 24 linhas.").
   static constexpr std::string_view kSmallWindowNotice =
       "Aumente a janela para pelo menos 80 colunas e 25 linhas.";
 

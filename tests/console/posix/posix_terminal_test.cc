@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -306,6 +307,8 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   narrow.feed(withoutErase(drain()));
   EXPECT_EQ(narrow.rowText(1), "Aumente a janela para pelo menos 80");
   EXPECT_EQ(narrow.rowText(2), "colunas e 25 linhas.");
+  EXPECT_EQ(narrow.rowText(3), "Agora ela tem 40 colunas e 10 linhas.");
+  EXPECT_EQ(narrow.rowText(4), "");
   EXPECT_EQ(narrow.cell(10, 40).background, testing::VtColor::ansi(0));
   EXPECT_FALSE(narrow.cursorVisible());
 
@@ -327,6 +330,42 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   // Beyond the 80x25 screen the window is black, cell by cell.
   for (const auto& [row, column] : {std::pair{1, 81}, std::pair{25, 100}, std::pair{26, 1}, std::pair{30, 100}}) {
     EXPECT_EQ(wide.cell(row, column).background, testing::VtColor::ansi(0)) << row << "," << column;
+  }
+}
+
+// A window smaller than the screen is asked once, at start, to grow to at
+// least 80x25 (xterm's window operation 8); a large enough one is not.
+TEST_F(PseudoTerminal, ASmallWindowIsAskedOnceToGrow) {
+  struct Case {
+    unsigned short rows, columns;
+    const char* request;  // nullptr: none
+  };
+  for (const Case c : {Case{24, 80, "\x1b[8;25;80t"}, Case{30, 70, "\x1b[8;30;80t"}, Case{25, 80, nullptr},
+                       Case{40, 120, nullptr}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    winsize size{};
+    size.ws_row = c.rows;
+    size.ws_col = c.columns;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    std::string out;
+    {
+      PosixTerminal terminal(slave_, slave_, Renderer());
+      out = drain();
+      terminal.present(greetingScreen());
+      raise(SIGWINCH);  // a resize later asks nothing more
+      std::string bytes;
+      PosixMonotonicClock clock;
+      terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, bytes);
+      terminal.restore();
+    }
+    const std::string later = drain();
+    const std::regex request("\x1b\\[8;[0-9]+;[0-9]+t");
+    if (c.request != nullptr) {
+      EXPECT_NE(out.find(c.request), std::string::npos) << ::testing::PrintToString(out);
+    } else {
+      EXPECT_FALSE(std::regex_search(out, request)) << ::testing::PrintToString(out);
+    }
+    EXPECT_FALSE(std::regex_search(later, request));
   }
 }
 
