@@ -70,7 +70,8 @@ LineEditor::Reply LineEditor::press(KeyCode key) {
       {KeyCode::FunctionKey, kKept, &LineEditor::nothing},
       {KeyCode::Bell, kKept, &LineEditor::bell},
   };
-  const auto* rule = std::find_if(std::begin(kRules), std::end(kRules), [key](const Rule& r) { return r.key == key; });
+  const auto* rule =
+      std::find_if(std::begin(kRules), std::end(kRules), [key](const Rule& r) { return r.key == key; });
   if (rule == std::end(kRules)) return Reply::Edited;  // characters come through type()
   if (rule->mode == kOff) insert_ = false;
   return (this->*rule->handle)();
