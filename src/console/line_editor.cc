@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace kart {
 namespace {
@@ -35,12 +36,9 @@ void LineEditor::showCursor(bool shown) {
   screen_.showCursor(shown);
 }
 
-LineEditor::Reply LineEditor::type(std::string_view characters) {
-  std::string run;
-  for (char c : characters) {
-    if (static_cast<std::uint8_t>(c) != kDroppedCharacter) run += c;
-  }
-  return typeRun(std::move(run));
+LineEditor::Reply LineEditor::type(std::string characters) {
+  std::erase(characters, static_cast<char>(kDroppedCharacter));
+  return typeRun(std::move(characters));
 }
 
 LineEditor::Reply LineEditor::press(KeyCode key) {

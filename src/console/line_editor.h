@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "console/keys.h"
 #include "console/text_screen.h"
@@ -33,7 +32,7 @@ class LineEditor {
   void showCursor(bool shown);
   // Types characters that arrived together, inserted or overwriting as the
   // mode says. A run that would pass the limit is typed up to it and rings.
-  Reply type(std::string_view characters);
+  Reply type(std::string characters);
   // Acts on any other key of the editing table but the break, which the
   // console handles.
   Reply press(KeyCode key);
