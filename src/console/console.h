@@ -31,6 +31,7 @@ class Console {
  public:
   // The queue holds this many keystrokes; more are refused with the bell.
   static constexpr std::size_t kQueueCapacity = 4096;
+  // Characters already waiting are typed together, this many at most.
   static constexpr std::size_t kRunLimit = 16;
 
   Console(TerminalDevice& terminal, MonotonicClock& clock, TimeOfDayClock& timeOfDay);

@@ -98,8 +98,9 @@ LineEditor::Reply LineEditor::typeRun(std::string run) {
   return reply;
 }
 
-// Moving forward writes the characters passed over, so that the cursor runs
-// over the end of a row, and off row 24, just as typing them did.
+// Moving forward writes the characters passed over, as typing them did, so
+// that a line running past the bottom of the screen scrolls it rather than
+// leave the cursor at the last cell.
 void LineEditor::goTo(std::size_t target) {
   if (target > position_) writeCells(position_, target);
   position_ = target;
