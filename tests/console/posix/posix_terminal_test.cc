@@ -640,18 +640,22 @@ TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
 // Line input through the real terminal: a lone Esc clears the line, keys
 // typed while the window is too small are kept (nothing is drawn meanwhile),
 // and the repaint once it is large again shows the line exactly.
+// A child that reads a name at row 10 on the real terminal and ends with
+// status 0 when it is the one expected, 3 otherwise.
+void readNameAndExpect(const Text& expected) {
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+  PosixMonotonicClock clock;
+  PosixTimeOfDayClock timeOfDay;
+  Console console(terminal, clock, timeOfDay);
+  console.clearScreen();
+  console.moveCursor(10, 5);
+  const Text name = console.readText("Digite seu nome: ");
+  terminal.restore();
+  _exit(name == expected ? 0 : 3);
+}
+
 TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
-  const pid_t child = spawn([] {
-    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
-    PosixMonotonicClock clock;
-    PosixTimeOfDayClock timeOfDay;
-    Console console(terminal, clock, timeOfDay);
-    console.clearScreen();
-    console.moveCursor(10, 5);
-    const Text name = console.readText("Digite seu nome: ");
-    terminal.restore();
-    _exit(name == "João"_cp ? 0 : 3);
-  });
+  const pid_t child = spawn([] { readNameAndExpect("João"_cp); });
   ASSERT_GT(child, 0);
   readUntil("Digite seu nome: ");
   ASSERT_EQ(write(master_, "Xy", 2), 2);
@@ -691,16 +695,7 @@ TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
 // A Latin-1 terminal's "é" (the byte E9, not UTF-8) rings the bell at line
 // input and types nothing, instead of vanishing unnoticed.
 TEST_F(PseudoTerminal, BytesThatAreNotUtf8RingTheBell) {
-  const pid_t child = spawn([] {
-    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
-    PosixMonotonicClock clock;
-    PosixTimeOfDayClock timeOfDay;
-    Console console(terminal, clock, timeOfDay);
-    console.moveCursor(10, 5);
-    const Text name = console.readText("Digite seu nome: ");
-    terminal.restore();
-    _exit(name == "Jos" ? 0 : 3);
-  });
+  const pid_t child = spawn([] { readNameAndExpect("Jos"); });
   ASSERT_GT(child, 0);
   readUntil("Digite seu nome: ");
   ASSERT_EQ(write(master_, "Jos\xe9", 4), 4);
