@@ -44,7 +44,8 @@ class FixedTimeOfDay : public TimeOfDayClock {
 // that has no deadline (line input, key waits); a timed wait (a pause) lets
 // the clock jump to its deadline, unless the next bytes were queued with
 // duringPause(), which arrive there instead. When the script runs out at a
-// wait without deadline, the input ends.
+// wait without deadline, the input ends. The kind of wait is not looked at:
+// the script itself says which wait its bytes are for.
 class ScriptedTerminal : public TerminalDevice {
  public:
   explicit ScriptedTerminal(VirtualClock& clock) : clock_(clock) {}
