@@ -21,7 +21,7 @@ int runScreens(Game& game, NextScreen first) {
 }
 
 int runGame(Console& console, CareerState& career) {
-  console.enterTextMode();
+  console.screen().enterTextMode();
   Game game{console, career, gameRoutes()};
   return runScreens(game, {runOpening});
 }

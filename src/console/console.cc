@@ -221,7 +221,7 @@ class LineView {
 }  // namespace
 
 Text Console::readLine(std::string_view prompt) {
-  for (char c : prompt) screen_.putChar(static_cast<std::uint8_t>(c));
+  for (unsigned char c : cp850(prompt)) screen_.putChar(c);
   Line line;
   if (screen_.cursorColumn() > kColumns) {
     // A prompt that ends in column 80: the line starts on the next row.
@@ -322,7 +322,7 @@ void Console::editLine(Line& line) {
         if (pos < text.size()) {
           moveTo(pos + 1);
         } else {
-          typeRun(" ");
+          typeRun(Text(1, ' '));
         }
         break;
       case KeyCode::Home:

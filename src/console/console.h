@@ -38,18 +38,9 @@ class Console {
   const TextScreen& screen() const { return screen_; }
   RandomSource& random() { return random_; }
 
-  // The text screen operations, as the screens call them.
-  void enterTextMode() { screen_.enterTextMode(); }
-  void clearScreen() { screen_.clearScreen(); }
-  void moveCursor(int row, int column) { screen_.moveCursor(row, column); }
-  void setColors(int foreground, int background) { screen_.setColors(foreground, background); }
-  void printText(std::string_view text, bool endLine) { screen_.printText(text, endLine); }
-  void printNumber(std::int16_t value, bool endLine) { screen_.printNumber(value, endLine); }
-  void printNumber(std::int32_t value, bool endLine) { screen_.printNumber(value, endLine); }
-  void printNumber(float value, bool endLine) { screen_.printNumber(value, endLine); }
-
-  // Line input: writes the prompt, edits a line, converts it; a line that does
-  // not convert shows "Redo from start" and is asked again.
+  // Line input: writes the prompt (UTF-8, shown in code page 850), edits a
+  // line, converts it; a line that does not convert shows "Redo from start"
+  // and is asked again.
   float readNumber(std::string_view prompt);
   Text readText(std::string_view prompt);
   // One edited line as typed, before any conversion.

@@ -94,15 +94,15 @@ Text cp850(std::string_view utf8) {
     }
     i += len;
     if (c < 32) {
-      out += static_cast<char>(c);  // the game's own texts hold none
+      out += static_cast<unsigned char>(c);  // the game's own texts hold none
     } else {
-      out += static_cast<char>(unicodeToCp850(c).value_or('?'));
+      out += unicodeToCp850(c).value_or('?');
     }
   }
   return out;
 }
 
-std::string toUtf8(std::string_view text) {
+std::string toUtf8(TextView text) {
   std::string out;
   out.reserve(text.size() * 2);
   for (unsigned char b : text) appendUtf8(out, cp850ToUnicode(b));

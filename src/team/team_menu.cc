@@ -18,17 +18,17 @@ constexpr std::array<ScreenLine, 4> kTeamMenuLines = {{
 }  // namespace
 
 NextScreen runTeamMenu(Game& game) {
-  game.console.clearScreen();
+  game.console.screen().clearScreen();
   giveDefaultNames(game.career);
   return runTeamMenuScreen(game);
 }
 
 NextScreen runTeamMenuScreen(Game& game) {
   Console& c = game.console;
-  c.clearScreen();
-  printLines(c, kTeamMenuLines);
-  c.moveCursor(15, 25);
-  const float answer = c.readNumber("Digite o nº de sua escolha :"_cp);
+  c.screen().clearScreen();
+  printLines(c.screen(), kTeamMenuLines);
+  c.screen().moveCursor(15, 25);
+  const float answer = c.readNumber("Digite o nº de sua escolha :");
   if (selects(answer, 1)) return {runPartsShop};
   if (selects(answer, 2)) return {runMechanicsShop};
   if (selects(answer, 3)) return {runTeamStatus};

@@ -43,8 +43,8 @@ TEST(CareerState, NewSeasonResetsPointsAndRaceOnly) {
   c.raceNumber = 12;
   c.money = 5;
   c.wins = 3;
-  c.championName = "Ana";
-  c.strategyLevel = 7.5f;
+  c.championName = "Ana"_cp;
+  c.race.strategyLevel = 7.5f;
   CareerState want = c;
   startNewSeason(c);
   want.playerPoints = 0;

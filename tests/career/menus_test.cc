@@ -24,7 +24,7 @@ double ticksSince(Harness& h, std::int64_t start) {
 
 TEST(Opening, LogoThenPresentationWithTheirPauses) {
   Harness h;
-  h.console.enterTextMode();
+  h.screen().enterTextMode();
   h.terminal.duringPause("x");  // ends the logo pause only
   const auto start = h.clock.nowNanos();
   auto next = h.runOnce(runOpening);
@@ -39,7 +39,7 @@ TEST(Opening, LogoThenPresentationWithTheirPauses) {
 
 TEST(Opening, LogoScreen) {
   Harness h;
-  h.console.enterTextMode();
+  h.screen().enterTextMode();
   h.runOnce(runOpening);
   ASSERT_EQ(h.terminal.shownAtPauses.size(), 2u);
   EXPECT_SCREEN(h.terminal.shownAtPauses[0], "menus_logo");
@@ -47,7 +47,7 @@ TEST(Opening, LogoScreen) {
 
 TEST(TitleMenu, Screen) {
   Harness h;
-  h.console.enterTextMode();
+  h.screen().enterTextMode();
   EXPECT_FALSE(h.runOnce(runTitleMenu));
   EXPECT_SCREEN(h.screen(), "menus_title");
 }
@@ -79,7 +79,7 @@ TEST(TitleMenu, ThreeEndsTheProgramLeavingTheScreen) {
 
 TEST(HelpScreen, ScreenAndTheWholeOpeningAgain) {
   Harness h;
-  h.console.enterTextMode();
+  h.screen().enterTextMode();
   h.terminal.type("\r");
   auto next = h.runOnce(runHelpScreen);
   EXPECT_SCREEN(h.screen(), "menus_help");
@@ -101,7 +101,7 @@ TEST(HelpScreen, ScreenAndTheWholeOpeningAgain) {
 // opening and stands typed after the title menu's prompt.
 TEST(HelpScreen, DigitThatEndsTheWaitIsTypedIntoTheTitleMenu) {
   Harness h;
-  h.console.enterTextMode();
+  h.screen().enterTextMode();
   h.terminal.type("1");
   h.terminal.type("\r");
   EXPECT_TRUE(h.runUntil(runHelpScreen, runNameEntry));
@@ -111,14 +111,14 @@ TEST(HelpScreen, DigitThatEndsTheWaitIsTypedIntoTheTitleMenu) {
 
 TEST(NameEntry, TakesBothNamesThenTheMainMenu) {
   Harness h;
-  h.console.enterTextMode();
+  h.screen().enterTextMode();
   h.terminal.type("  Ana Maria  \r");
   h.terminal.type("\"Equipe, Azul\"\r");
   auto next = h.runOnce(runNameEntry);
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, NextScreen{runMainMenu});
-  EXPECT_EQ(h.career.managerName, "Ana Maria");
-  EXPECT_EQ(h.career.teamName, "Equipe, Azul");
+  EXPECT_EQ(h.career.managerName, "Ana Maria"_cp);
+  EXPECT_EQ(h.career.teamName, "Equipe, Azul"_cp);
   EXPECT_SCREEN(h.screen(), "menus_name_entry");
 }
 
@@ -127,24 +127,24 @@ TEST(NameEntry, EmptyNamesAreTaken) {
   h.terminal.type("\r");
   h.terminal.type("\r");
   ASSERT_TRUE(h.runOnce(runNameEntry));
-  EXPECT_EQ(h.career.managerName, "");
-  EXPECT_EQ(h.career.teamName, "");
+  EXPECT_EQ(h.career.managerName, ""_cp);
+  EXPECT_EQ(h.career.teamName, ""_cp);
 }
 
 TEST(MainMenu, ScreenOfANewCareer) {
   Harness h;
-  h.console.enterTextMode();
+  h.screen().enterTextMode();
   h.career.managerName = "Conceição"_cp;
-  h.career.teamName = "Equipe Azul";
+  h.career.teamName = "Equipe Azul"_cp;
   EXPECT_FALSE(h.runOnce(runMainMenu));
   EXPECT_SCREEN(h.screen(), "menus_main");
 }
 
 TEST(MainMenu, ScreenWithRecordsAndDebt) {
   Harness h;
-  h.console.enterTextMode();
-  h.career.managerName = "Ana";
-  h.career.teamName = "Azul";
+  h.screen().enterTextMode();
+  h.career.managerName = "Ana"_cp;
+  h.career.teamName = "Azul"_cp;
   h.career.money = -125000;
   h.career.season = 2005;
   h.career.polePositions = 12;
@@ -177,7 +177,7 @@ TEST(MainMenu, LongNameIsPlacedByTheFitRule) {
   Harness h;
   h.career.managerName = Text(40, 'M');
   EXPECT_FALSE(h.runOnce(runMainMenu));
-  EXPECT_EQ(rowText(h.screen(), 9).substr(0, 40), Text(40, 'M'));
+  EXPECT_EQ(rowText(h.screen(), 9).substr(0, 40), std::string(40, 'M'));
   EXPECT_EQ(rowText(h.screen(), 8).substr(39, 9), "Manager  ");
 }
 
@@ -196,7 +196,7 @@ TEST(Game, NamesThenQuitFromTheMainMenu) {
   h.terminal.type("9\r");
   h.terminal.type("3\r");
   EXPECT_EQ(runGame(h.console, h.career), 0);
-  EXPECT_EQ(h.career.managerName, "Ana");
+  EXPECT_EQ(h.career.managerName, "Ana"_cp);
   EXPECT_EQ(rowText(h.screen(), 20).substr(14, 15), "Sua Escolha : 3");
 }
 

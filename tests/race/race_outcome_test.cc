@@ -49,22 +49,22 @@ TEST(RaceOutcome, BandBoundsAndTheirDraws) {
   for (const BandCase& c : cases) {
     SCOPED_TRACE(c.level);
     Harness h;
-    h.career.strategyLevel = c.level;
+    h.career.race.strategyLevel = c.level;
     EXPECT_EQ(drawRacePositions(h.game), NextScreen{runRaceReport});
-    EXPECT_EQ(h.career.gridPosition, c.grid);
-    EXPECT_EQ(h.career.finishPosition, c.finish);
+    EXPECT_EQ(h.career.race.gridPosition, c.grid);
+    EXPECT_EQ(h.career.race.finishPosition, c.finish);
   }
 }
 
 TEST(RaceOutcome, OnlyTheBestBandLeavesTheGeneratorAlone) {
   Harness best;
-  best.career.strategyLevel = 9.5f;
+  best.career.race.strategyLevel = 9.5f;
   drawRacePositions(best.game);
   EXPECT_EQ(best.timeOfDay.reads, 0);
   EXPECT_EQ(best.console.random().state(), RandomSource::kInitialState);
 
   Harness other;
-  other.career.strategyLevel = justBelow(9.5f);
+  other.career.race.strategyLevel = justBelow(9.5f);
   drawRacePositions(other.game);
   EXPECT_EQ(other.timeOfDay.reads, 1);
   // Two values after the reseed: the low byte is the second member of its
@@ -78,9 +78,9 @@ TEST(RaceOutcome, ReseedsFromTheClockBeforeDrawing) {
   Harness h;
   h.console.random().setState(0x123400);
   testing::setClock(h, 0, 0, 0, 0);
-  h.career.strategyLevel = -1;
+  h.career.race.strategyLevel = -1;
   drawRacePositions(h.game);
-  EXPECT_EQ(h.career.gridPosition, 18);
+  EXPECT_EQ(h.career.race.gridPosition, 18);
 }
 
 // The ends of each band's ranges, from the smallest and the largest u.

@@ -12,13 +12,13 @@ namespace kart::testing {
 
 // The best item of each regular catalogue: car level exactly 8.
 inline void fitBestRegularCar(CareerState& career) {
-  career.tyres = {6, "Rodante"};
-  career.fuel = {6, "Fluxo"};
-  career.chassis = {20, "Leve"};
-  career.engine = {11, "Turbina"};
-  career.brakes = {5, "Garra"};
-  career.mechanics = {4, "Equipe A"};
-  career.pitEquipment = {4, "Box Total"};
+  career.tyres = {6, "Rodante"_cp};
+  career.fuel = {6, "Fluxo"_cp};
+  career.chassis = {20, "Leve"_cp};
+  career.engine = {11, "Turbina"_cp};
+  career.brakes = {5, "Garra"_cp};
+  career.mechanics = {4, "Equipe A"_cp};
+  career.pitEquipment = {4, "Box Total"_cp};
 }
 
 inline void setLevels(CareerState& career, const std::array<float, 7>& levels) {

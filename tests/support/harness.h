@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "career/career_state.h"
@@ -15,6 +17,13 @@
 #include "console/console.h"
 #include "console/platform.h"
 #include "console/text_screen.h"
+
+namespace kart {
+
+// Test messages show a text of the game as the UTF-8 that it displays as.
+void PrintTo(const Text& text, std::ostream* os);
+
+}  // namespace kart
 
 namespace kart::testing {
 
@@ -101,6 +110,9 @@ struct Harness {
 
   std::optional<int> exitStatus;
 };
+
+// A line of code page 850 bytes as written, as line input delivers it.
+inline Text typed(std::string_view bytes) { return Text(bytes.begin(), bytes.end()); }
 
 // The text of one screen row (1 to 25) in UTF-8, trailing blanks kept.
 std::string rowText(const TextScreen& screen, int row);
