@@ -6,13 +6,13 @@
 
 namespace kart {
 
-double itemLevelSum(const CareerState& career) {
+double itemLevelMean(const CareerState& career) {
   double sum = 0;
   for (auto slot : kCarSlots) sum += static_cast<double>((career.*slot).level);
-  return sum;
+  return sum / static_cast<double>(kCarSlots.size());
 }
 
-float carLevel(const CareerState& career) { return static_cast<float>(itemLevelSum(career) / 7); }
+float carLevel(const CareerState& career) { return static_cast<float>(itemLevelMean(career)); }
 
 void startNewSeason(CareerState& career) {
   career.playerPoints = 0;

@@ -84,8 +84,9 @@ inline constexpr std::array<PartSlot CareerState::*, 7> kCarSlots = {
     &CareerState::pitEquipment,
 };
 
-// The sum of the seven levels, exact in double precision.
-double itemLevelSum(const CareerState& career);
+// The mean of the seven levels in double precision, from their sum, which
+// is exact there.
+double itemLevelMean(const CareerState& career);
 // The mean of the seven levels, rounded once to single precision.
 float carLevel(const CareerState& career);
 void startNewSeason(CareerState& career);

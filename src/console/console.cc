@@ -14,6 +14,10 @@ namespace {
 // One timer tick is 65536 / 1193182 of a second.
 constexpr double kTickNanos = 65536.0 * 1e9 / 1193182.0;
 
+// A pause of this many seconds (2^17) or more has no time limit, like one of
+// 0 or fewer: it waits for a key.
+constexpr std::int32_t kUntimedPauseSeconds = 131072;
+
 bool isWordCharacter(std::uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -96,7 +100,7 @@ std::int64_t Console::tickDeadline(std::int64_t ticks) {
 }
 
 void Console::pauseSeconds(std::int32_t seconds) {
-  if (seconds <= 0 || seconds >= 131072) {
+  if (seconds <= 0 || seconds >= kUntimedPauseSeconds) {
     waitForKey();
     return;
   }
@@ -114,8 +118,6 @@ void Console::waitForKey() {
 void Console::waitUntil(std::int64_t deadline) {
   while (clock_.nowNanos() < deadline) waitOnce(deadline);
 }
-
-void Console::endProgram() { throw ProgramExit{0}; }
 
 void Console::breakProgram() {
   queue_.clear();

@@ -49,7 +49,6 @@ class Console {
   // Waits n seconds in timer ticks, or until a key arrives (which stays queued).
   void pauseSeconds(std::int32_t seconds);
   void waitForKey();
-  [[noreturn]] void endProgram();
 
   float timeOfDaySeconds();
   void reseedFromClock();

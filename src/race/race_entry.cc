@@ -81,7 +81,7 @@ void showLevels(TextScreen& s, CareerState& career) {
 void applyTyreRule(CareerState& career) {
   for (const TyreRuleRow& row : tyreRule) {
     if (career.race.tyreChoice == row.tyreChoice && career.race.weather == row.weather) {
-      career.race.strategyLevel = static_cast<float>(itemLevelSum(career) / 7 + row.adjustment);
+      career.race.strategyLevel = static_cast<float>(itemLevelMean(career) + row.adjustment);
     }
   }
 }

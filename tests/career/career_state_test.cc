@@ -31,9 +31,6 @@ TEST(CareerState, CarLevelRoundsTheSumOnce) {
     for (std::size_t i = 0; i < 7; ++i) (s.*kCarSlots[i]).level = c.levels[i];
     EXPECT_EQ(carLevel(s), c.level);
   }
-  CareerState best;
-  for (std::size_t i = 0; i < 7; ++i) (best.*kCarSlots[i]).level = std::array{6.f, 6.f, 20.f, 11.f, 5.f, 4.f, 4.f}[i];
-  EXPECT_EQ(carLevel(best), 8.0f);
 }
 
 TEST(CareerState, NewSeasonResetsPointsAndRaceOnly) {

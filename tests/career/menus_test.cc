@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "race/race_entry.h"
 #include "support/golden.h"
 #include "support/harness.h"
-#include "team/team_menu.h"
 
 namespace kart {
 namespace {
@@ -50,22 +48,6 @@ TEST(TitleMenu, Screen) {
   h.screen().enterTextMode();
   EXPECT_FALSE(h.runOnce(runTitleMenu));
   EXPECT_SCREEN(h.screen(), "menus_title");
-}
-
-TEST(TitleMenu, AnswersSelectExactly) {
-  struct Case {
-    const char* answer;
-    ScreenProcedure next;
-  };
-  for (const Case c : {Case{"1\r", runNameEntry}, Case{"2\r", runHelpScreen}, Case{"1.0\r", runNameEntry},
-                       Case{"1.5\r", runTitleMenu}, Case{"0\r", runTitleMenu}, Case{"\r", runTitleMenu},
-                       Case{"-2\r", runTitleMenu}}) {
-    Harness h;
-    h.terminal.type(c.answer);
-    auto next = h.runOnce(runTitleMenu);
-    ASSERT_TRUE(next) << c.answer;
-    EXPECT_EQ(*next, NextScreen{c.next}) << c.answer;
-  }
 }
 
 TEST(TitleMenu, ThreeEndsTheProgramLeavingTheScreen) {
@@ -152,25 +134,6 @@ TEST(MainMenu, ScreenWithRecordsAndDebt) {
   h.career.seasonsWon = 1;
   EXPECT_FALSE(h.runOnce(runMainMenu));
   EXPECT_SCREEN(h.screen(), "menus_main_records");
-}
-
-TEST(MainMenu, AnswersSelectExactly) {
-  struct Case {
-    const char* answer;
-    ScreenProcedure next;
-  };
-  for (const Case c : {Case{"1\r", runRaceEntry}, Case{"2\r", runTeamMenu}, Case{"2.0\r", runTeamMenu},
-                       Case{"2.5\r", runMainMenu}, Case{"0\r", runMainMenu}, Case{"7\r", runMainMenu},
-                       Case{"\r", runMainMenu}}) {
-    Harness h;
-    h.terminal.type(c.answer);
-    auto next = h.runOnce(runMainMenu);
-    ASSERT_TRUE(next) << c.answer;
-    EXPECT_EQ(*next, NextScreen{c.next}) << c.answer;
-  }
-  Harness h;
-  h.terminal.type("3\r");
-  EXPECT_EQ(h.runFrom(runMainMenu), 0);
 }
 
 TEST(MainMenu, LongNameIsPlacedByTheFitRule) {

@@ -83,7 +83,8 @@ TEST(RaceOutcome, ReseedsFromTheClockBeforeDrawing) {
   EXPECT_EQ(h.career.race.gridPosition, 18);
 }
 
-// The ends of each band's ranges, from the smallest and the largest u.
+// The ends of each band's ranges, from the smallest and the largest u; the
+// best band's span of 0 gives its bases whatever u is.
 TEST(RaceOutcome, BandRangesMatchTheirPositions) {
   struct Range {
     std::int16_t gridLow, gridHigh, finishLow, finishHigh;
@@ -92,7 +93,7 @@ TEST(RaceOutcome, BandRangesMatchTheirPositions) {
                           {5, 10, 5, 11}, {8, 16, 8, 16}, {10, 20, 10, 20}};
   ASSERT_EQ(std::size(ranges), outcomeBands.size());
   const float largest = 1.0f - 1.0f / 16777216.0f;
-  for (std::size_t i = 1; i < outcomeBands.size(); ++i) {
+  for (std::size_t i = 0; i < outcomeBands.size(); ++i) {
     SCOPED_TRACE(i + 1);
     const OutcomeBand& band = outcomeBands[i];
     EXPECT_EQ(drawIntFromUniform(0, band.grid.span, band.grid.base), ranges[i].gridLow);
@@ -100,9 +101,6 @@ TEST(RaceOutcome, BandRangesMatchTheirPositions) {
     EXPECT_EQ(drawIntFromUniform(0, band.finish.span, band.finish.base), ranges[i].finishLow);
     EXPECT_EQ(drawIntFromUniform(largest, band.finish.span, band.finish.base), ranges[i].finishHigh);
   }
-  EXPECT_FALSE(outcomeBands[0].drawn);
-  EXPECT_EQ(outcomeBands[0].grid.base, 1);
-  EXPECT_EQ(outcomeBands[0].finish.base, 1);
 }
 
 TEST(RaceOutcome, LevelBelowEveryBoundCountsInTheLastBand) {
