@@ -23,8 +23,8 @@ void startNewSeason(CareerState& career) {
 
 void addMoney(CareerState& career, std::int64_t amount) {
   const std::int64_t sum = std::int64_t{career.money} + amount;
-  career.money = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  career.money = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                                    std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace kart

@@ -79,9 +79,8 @@ struct CareerState {
 
 // The seven slots in the order in which their levels are added.
 inline constexpr std::array<PartSlot CareerState::*, 7> kCarSlots = {
-    &CareerState::tyres,   &CareerState::fuel,      &CareerState::chassis,
-    &CareerState::engine,  &CareerState::brakes,    &CareerState::mechanics,
-    &CareerState::pitEquipment,
+    &CareerState::tyres,  &CareerState::fuel,      &CareerState::chassis,      &CareerState::engine,
+    &CareerState::brakes, &CareerState::mechanics, &CareerState::pitEquipment,
 };
 
 // The mean of the seven levels in double precision, from their sum, which

@@ -10,6 +10,7 @@ namespace {
 
 // Bytes 128 to 255, 16 to a line; the no-break space (FF)
 // and the soft hyphen (F0) are written as escapes, being invisible.
+// clang-format off
 constexpr std::u32string_view kUpperHalf =
     U"ÇüéâäàåçêëèïîìÄÅ"  // 80
     U"ÉæÆôöòûùÿÖÜø£Ø×ƒ"  // 90
@@ -19,15 +20,18 @@ constexpr std::u32string_view kUpperHalf =
     U"ðÐÊËÈıÍÎÏ┘┌█▄¦Ì▀"  // D0
     U"ÓßÔÒõÕµþÞÚÛÙýÝ¯´"  // E0
     U"\u00AD±‗¾¶§÷¸°¨·¹³²■\u00A0";  // F0
+// clang-format on
 static_assert(kUpperHalf.size() == 128);
 
 // Glyphs of bytes 0 to 31; 0 shows as a blank.
+// clang-format off
 constexpr std::array<char32_t, 32> kControlGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
+// clang-format on
 
 constexpr char32_t kHouse = 0x2302;  // byte 127
 

@@ -85,8 +85,6 @@ std::string toUtf8(TextView text);
 // Appends the UTF-8 encoding of one character.
 void appendUtf8(std::string& out, char32_t c);
 
-inline Text operator""_cp(const char* utf8, std::size_t size) {
-  return cp850(std::string_view(utf8, size));
-}
+inline Text operator""_cp(const char* utf8, std::size_t size) { return cp850(std::string_view(utf8, size)); }
 
 }  // namespace kart

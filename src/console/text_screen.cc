@@ -93,9 +93,7 @@ void TextScreen::printNumber(std::int32_t value, bool endLine) {
   printItem(cp850(formatNumber(value) + ' '), endLine);
 }
 
-void TextScreen::printNumber(float value, bool endLine) {
-  printItem(cp850(formatNumber(value) + ' '), endLine);
-}
+void TextScreen::printNumber(float value, bool endLine) { printItem(cp850(formatNumber(value) + ' '), endLine); }
 
 ScreenCell TextScreen::displayCell(int row, int column) const {
   if (row != kRows || !legendShown_) return cell(row, column);

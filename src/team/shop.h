@@ -43,7 +43,7 @@ struct ShopScreen {
   int promptColumn;
   std::string_view prompt;  // UTF-8
   std::span<const CatalogueItem> catalogue;
-  int backAnswer;  // leads back to the team menu
+  int backAnswer;                  // leads back to the team menu
   std::string_view boughtMessage;  // after a purchase; empty: none
 };
 
