@@ -85,15 +85,12 @@ void TextScreen::printText(TextView text, bool endLine) { printItem(text, endLin
 
 void TextScreen::printText(std::string_view utf8, bool endLine) { printItem(cp850(utf8), endLine); }
 
-void TextScreen::printNumber(std::int16_t value, bool endLine) {
-  printItem(cp850(formatNumber(value) + ' '), endLine);
-}
+// A number is its text by the number rule and one blank after it.
+void TextScreen::printNumber(std::int16_t value, bool endLine) { printText(formatNumber(value) + ' ', endLine); }
 
-void TextScreen::printNumber(std::int32_t value, bool endLine) {
-  printItem(cp850(formatNumber(value) + ' '), endLine);
-}
+void TextScreen::printNumber(std::int32_t value, bool endLine) { printText(formatNumber(value) + ' ', endLine); }
 
-void TextScreen::printNumber(float value, bool endLine) { printItem(cp850(formatNumber(value) + ' '), endLine); }
+void TextScreen::printNumber(float value, bool endLine) { printText(formatNumber(value) + ' ', endLine); }
 
 ScreenCell TextScreen::displayCell(int row, int column) const {
   if (row != kRows || !legendShown_) return cell(row, column);
