@@ -156,6 +156,15 @@ TEST(TextScreen, AccentedLettersTakeOneCellEach) {
   EXPECT_EQ(trimmed(s, 1).size(), 76u + 8u);  // four two-byte UTF-8 letters
 }
 
+// Screens only ever move within rows 1 to 25 and columns 1 to 80; a move
+// outside is a fault that a debug build stops at.
+TEST(TextScreenDeathTest, MoveOutsideTheScreenStopsADebugBuild) {
+  TextScreen s;
+  EXPECT_DEBUG_DEATH(s.moveCursor(26, 1), "");
+  EXPECT_DEBUG_DEATH(s.moveCursor(0, 1), "");
+  EXPECT_DEBUG_DEATH(s.moveCursor(1, 81), "");
+}
+
 TEST(TextScreen, BreakLineFeedReachesRow25AndScrollsAllRows) {
   TextScreen s;
   s.moveCursor(25, 1);

@@ -1,6 +1,5 @@
 // Shared set-up for the race tests: a car at the best regular levels, the
-// keys a player types through one race, and row texts without their
-// trailing blanks.
+// keys a player types through one race, and the clock.
 #pragma once
 
 #include <string>
@@ -34,11 +33,6 @@ inline void answerRace(ScriptedTerminal& terminal, const std::string& stops = "1
   terminal.type(stops + "\r");
   terminal.type(tyre + "\r");
   for (int wait = 0; wait < 4; ++wait) terminal.type("\r");
-}
-
-inline std::string trimmedRow(const TextScreen& screen, int row) {
-  std::string text = rowText(screen, row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 inline void setClock(Harness& h, int hours, int minutes, int seconds, int hundredths) {

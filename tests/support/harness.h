@@ -116,6 +116,11 @@ inline Text typed(std::string_view bytes) { return Text(bytes.begin(), bytes.end
 
 // The text of one screen row (1 to 25) in UTF-8, trailing blanks kept.
 std::string rowText(const TextScreen& screen, int row);
+// The same without its trailing blanks.
+inline std::string trimmedRow(const TextScreen& screen, int row) {
+  std::string text = rowText(screen, row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
 // The foreground colours of one row as hex digits, one per cell.
 std::string rowColours(const TextScreen& screen, int row);
 
