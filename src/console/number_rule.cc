@@ -244,21 +244,19 @@ NumberConversion convertNumber(TextView line) {
 
   switch (in.peek()) {
     case '!':
-    case '#':
-      in.advance();
-      break;
+    case '#': in.advance(); break;
     case '%':
       if (!wholeWithin(number, -32768, 32767)) return {Outcome::TypeMismatch, 0};
       in.advance();
       break;
     case '&':
-      if (!wholeWithin(number, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
+      if (!wholeWithin(number, std::numeric_limits<std::int32_t>::min(),
+                       std::numeric_limits<std::int32_t>::max())) {
         return {Outcome::TypeMismatch, 0};
       }
       in.advance();
       break;
-    default:
-      break;
+    default: break;
   }
 
   in.skipBlanks();
