@@ -45,7 +45,8 @@ term.attachCustomKeyEventHandler((event) => {
 });
 
 // Key bytes wait here until the game takes them.
-const input = { bytes: [], wake: null, timer: 0 };
+// untimed: the game waits for a key with no deadline (line input, key waits).
+const input = { bytes: [], wake: null, timer: 0, untimed: false };
 
 function typeBytes(bytes) {
   if (bytes.length === 0) return;
@@ -54,6 +55,7 @@ function typeBytes(bytes) {
     clearTimeout(input.timer);
     const wake = input.wake;
     input.wake = null;
+    input.untimed = false;
     wake(1);
   }
 }
@@ -87,6 +89,7 @@ function pageFor(onEnd) {
       if (input.bytes.length > 0) return 1;
       return new Promise((resolve) => {
         input.wake = resolve;
+        input.untimed = deadline < 0;
         if (deadline >= 0) {
           // Rounded up: a timer that fired before the deadline would cost a
           // second wake-up.
@@ -155,6 +158,7 @@ const kartovenza = {
   terminal: term,
   lastWriteParsed: 0,
   cursorShown: () => cursorShown,
+  waitingForKey: () => input.untimed,
   screenText() {
     const buffer = term.buffer.active;
     const rows = [];

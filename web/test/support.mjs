@@ -92,6 +92,12 @@ export async function waitForText(page, texts, timeout = 15000) {
   }
 }
 
+// Waits until the game waits for a key with no time limit: a line input or
+// a key wait, once every pause before it has run.
+export async function waitForKeyWait(page, timeout = 20000) {
+  await page.waitForFunction(() => window.kartovenza.waitingForKey(), { timeout, polling: 20 });
+}
+
 // Keys as the page's widget receives them from the keyboard.
 export async function type(page, text) {
   await page.keyboard.type(text);
@@ -99,6 +105,13 @@ export async function type(page, text) {
 
 export async function press(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key);
+}
+
+// A key pressed with a modifier held, such as Control and KeyC.
+export async function chord(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
 }
 
 // The screen in the golden files' form: 25 rows of text, 25 rows of
