@@ -25,7 +25,8 @@ const encoder = new TextEncoder();
 
 const term = new Terminal({
   cols: 80, rows: 25, scrollback: 0, fontFamily, fontSize, lineHeight: 1, letterSpacing: 0,
-  theme, cursorStyle: 'underline', cursorBlink: true, allowTransparency: false,
+  theme, cursorStyle: 'underline',
+  cursorBlink: false, allowTransparency: false,
   drawBoldTextInBrightColors: false, minimumContrastRatio: 1, macOptionIsMeta: true,
 });
 
@@ -37,6 +38,15 @@ for (const final of ['h', 'l']) {
     return false;  // the widget acts on it too
   });
 }
+
+// The cursor shapes the game asks for (DECSCUSR), but steady: the widget
+// blinks with a CSS animation that keeps the page busy every frame.
+term.parser.registerCsiHandler({ intermediates: ' ', final: 'q' }, (params) => {
+  const shape = params[0] ?? 0;
+  term.options.cursorStyle = shape >= 5 ? 'bar' : shape >= 3 ? 'underline' : shape === 0 ? 'underline' : 'block';
+  term.options.cursorBlink = false;
+  return true;
+});
 
 // Ctrl+C copies while text is selected; otherwise it is the game's break.
 term.attachCustomKeyEventHandler((event) => {
@@ -82,7 +92,9 @@ function beep() {
 function pageFor(onEnd) {
   return {
     write(bytes) {
-      term.write(bytes, () => { kartovenza.lastWriteParsed = performance.now(); });
+      // The hooks are for the page's figures (web/test/figures.mjs).
+      kartovenza.onWrite?.(bytes);
+      term.write(bytes, () => kartovenza.onWriteParsed?.());
     },
     bell: beep,
     waitInput(deadline) {
@@ -156,7 +168,6 @@ for (const button of document.querySelectorAll('[data-bytes]')) {
 const kartovenza = {
   ended: false,
   terminal: term,
-  lastWriteParsed: 0,
   cursorShown: () => cursorShown,
   waitingForKey: () => input.untimed,
   screenText() {
