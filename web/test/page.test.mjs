@@ -39,70 +39,50 @@ async function expectScreen(page, name) {
 const screenText = (page) => page.evaluate(() => window.kartovenza.screenText());
 const rowOf = async (page, row) => (await screenText(page)).split('\n')[row - 1];
 
-test('plays from the opening through the team menu and a race, and quits', async () => {
+// The answers of tests/app/played_game_test.cc, each with the screen that
+// waits for it: a golden screen, or a text that the screen shows. The page's
+// clock is fixed at the time of day that test uses, so the race's draws and
+// screens are the same.
+const playedGame = [
+  ['2\r', 'menus_title'], ['\r', 'menus_help'], ['1\r', { text: 'Pressione o nº e ENTER :' }],
+  ['Conceição\r', { text: 'Digite seu nome:' }], ['Equipe Azul\r', { text: 'Nome da sua equipe:' }],
+  ['2\r', 'menus_main'], ['1\r', 'team_menu'], ['100\r', 'team_parts_shop'],
+  ['2\r', { text: 'Digite o nº de sua escolha :' }], ['8\r', 'team_mechanics'],
+  ['4\r', { text: 'Digite o nº de sua escolha :' }],
+  ['1\r', { text: 'Sua Escolha :' }], ['1\r', { text: 'Deseja ir para a corrida ?' }],
+  ['2\r', { text: 'Quantas ?' }], ['1\r', { text: 'Qual pneu ?' }],
+  ['\r', 'played_race_ready'], ['\r', 'played_race_report'], ['\r', 'played_race_places'],
+  ['\r', 'played_race_standings'], ['3\r', 'played_main_after_race'],
+];
+
+// Waits until the page shows the golden screen; fails with the first
+// difference of the last screen seen.
+async function expectScreenBy(page, name, timeout = 20000) {
+  const want = comparable(golden(name));
+  const end = Date.now() + timeout;
+  for (;;) {
+    const got = comparable(await describeScreen(page));
+    if (got === want) return;
+    if (Date.now() > end) assert.fail(`${name}: ${firstDifference(want, got)}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+test('plays from the opening through the team menu and a race, as in the terminal, and quits', async () => {
   const page = await openPage(browser, server.url);
   await waitForText(page, '@@ @  @@ @@');
   await expectScreen(page, 'menus_logo');
   await waitForText(page, 'Apresenta');
   await expectScreen(page, 'menus_presentation');
-  await waitForText(page, 'Pressione o nº e ENTER :');
-  await expectScreen(page, 'menus_title');
-
-  await type(page, '2\r');
-  await waitForText(page, 'Bem vindo ao mundo da F1!');
-  await expectScreen(page, 'menus_help');
-  await press(page, 'Enter');
-  await waitForText(page, 'Pressione o nº e ENTER :');
-
-  await type(page, '1\r');
-  await waitForText(page, 'Digite seu nome:');
-  await type(page, 'Conceição\rEquipe Azul\r');
-  await waitForText(page, 'Sua Escolha :');
-  await expectScreen(page, 'menus_main');
-
-  await type(page, '2\r');
-  await waitForText(page, 'Digite o nº de sua escolha :');
-  await expectScreen(page, 'team_menu');
-  await type(page, '1\r');
-  await waitForText(page, 'Digite o nº do item :');
-  await expectScreen(page, 'team_parts_shop');
-  await type(page, '100\r');
-  await waitForText(page, 'Digite o nº de sua escolha :');
-  await type(page, '2\r');
-  await waitForText(page, 'Nº da escolha :');
-  await expectScreen(page, 'team_mechanics');
-  await type(page, '8\r');
-  await waitForText(page, 'Digite o nº de sua escolha :');
-  await expectScreen(page, 'team_menu');
-  await type(page, '4\r');
-  await waitForText(page, 'Sua Escolha :');
-
-  // One race, each screen answered once it waits.
-  await type(page, '1\r');
-  await waitForText(page, 'Deseja ir para a corrida ?');
-  await type(page, '1\r');
-  await waitForText(page, 'Quantas ?');
-  await type(page, '2\r');
-  await waitForText(page, 'Qual pneu ?');
-  await type(page, '1\r');
-  await waitForText(page, 'PRONTO ! SUA ESTRATÈGIA FOI CONFIGURADA !');
-  await press(page, 'Enter');
-  await waitForText(page, 'Sua Colocação final é:', 20000);
-  await waitForKeyWait(page);
-  const report = await screenText(page);
-  assert.match(report, /MANAGER : Conceição/);
-  assert.match(report, /Sua Colocação na largada é: +\d+/);
-  await press(page, 'Enter');
-  await waitForText(page, ['Prêmio :', 'COLOCAÇÃO']);
-  await waitForKeyWait(page);
-  assert.match(await screenText(page), /SEXTO +-> \S/);
-  await press(page, 'Enter');
-  await waitForText(page, 'CLASSIFICAÇÃO');
-  await waitForKeyWait(page);
-  await press(page, 'Enter');
-  await waitForText(page, ['Sua Escolha :', 'Manager Conceição']);
-
-  await type(page, '3\r');
+  for (const [keys, shown] of playedGame) {
+    if (typeof shown === 'string') {
+      await expectScreenBy(page, shown);
+    } else {
+      await waitForText(page, shown.text, 20000);
+    }
+    await waitForKeyWait(page);
+    await type(page, keys);
+  }
   await page.waitForFunction(() => window.kartovenza.ended);
   // The last screen stays, and a line under it offers another game.
   assert.match(await rowOf(page, 20), /Sua Escolha : 3/);
