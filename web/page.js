@@ -120,13 +120,13 @@ function pageFor(onEnd) {
   };
 }
 
-// The compiled game is kept, so that playing again starts at once.
-let compiled = null;
+// The game compiles while the font loads, and is kept compiled, so that
+// playing again starts at once.
+const compiled = WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
 function instantiateWasm(imports, receive) {
-  const module = compiled ?? WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
-  Promise.resolve(module)
-    .then((m) => { compiled = m; return WebAssembly.instantiate(m, imports); })
-    .then((instance) => receive(instance, compiled));
+  compiled
+    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+    .catch((error) => { status.textContent = `O jogo não pôde ser carregado: ${error}`; });
   return {};
 }
 
@@ -152,6 +152,7 @@ function gameEnded() {
   again.textContent = 'Jogar de novo';
   again.addEventListener('click', play);
   status.replaceChildren('Fim de jogo. ', again);
+  again.focus();  // Enter plays again
 }
 
 // The keys that browsers keep for themselves, offered as buttons.
