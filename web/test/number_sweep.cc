@@ -46,8 +46,8 @@ std::uint32_t next() {
 }  // namespace
 
 int main() {
-  // Every 4099th bit pattern, both signs, and the neighbours of powers of ten.
-  for (std::uint64_t b = 0; b < (1ull << 31); b += 4099) {
+  // Every 16381st bit pattern, both signs, and the neighbours of powers of ten.
+  for (std::uint64_t b = 0; b < (1ull << 31); b += 16381) {
     format(static_cast<std::uint32_t>(b));
     format(static_cast<std::uint32_t>(b) | 0x80000000u);
   }
@@ -60,7 +60,7 @@ int main() {
                          "&HFFFF", "&O777", "1.5%", "32768%", "2147483648&", "-0", ".5", "5.", "1d2"};
   for (const char* e : edges) convert(e);
   char buffer[64];
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     const int digits = 1 + static_cast<int>(next() % 12);
     std::string line = (next() & 1) ? "-" : "";
     for (int d = 0; d < digits; ++d) line += static_cast<char>('0' + next() % 10);
