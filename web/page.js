@@ -60,7 +60,7 @@ const input = { bytes: [], wake: null, timer: 0, untimed: false };
 
 function typeBytes(bytes) {
   if (bytes.length === 0) return;
-  input.bytes.push(...bytes);
+  for (const byte of bytes) input.bytes.push(byte);  // a long paste is too big to spread
   if (input.wake) {
     clearTimeout(input.timer);
     const wake = input.wake;
@@ -87,6 +87,8 @@ function beep() {
     // No sound in this browser: the bell stays silent.
   }
 }
+
+const careerKey = 'kartovenza.career';
 
 // What web_terminal.cc calls. Deadlines are on performance.now(), in ms.
 function pageFor(onEnd) {
@@ -117,6 +119,16 @@ function pageFor(onEnd) {
       return Uint8Array.from(input.bytes.splice(0, capacity));
     },
     ended: onEnd,
+    // The career kept between visits, as the text of a career file: for the
+    // game to read at start and write at each main menu.
+    savedCareer: () => localStorage.getItem(careerKey),
+    saveCareer(text) {
+      try {
+        localStorage.setItem(careerKey, text);
+      } catch {
+        // Storage full or refused (a private window): the career is not kept.
+      }
+    },
   };
 }
 
