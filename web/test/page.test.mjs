@@ -3,7 +3,7 @@
 // tests, and what a page adds: focus, paste, the break and copying, Ctrl+T
 // and its button, a resized window, the end and another game.
 //
-// Usage: node --test web/test/   (web/test/run builds the page first; the
+// Usage: node --test web/test/page.test.mjs   (web/test/run builds the page first; the
 // page's folder is KART_WEB_PAGE)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
