@@ -33,7 +33,7 @@ void format(std::uint32_t bits) {
 }
 
 void convert(const std::string& line) {
-  const kart::NumberConversion c = kart::convertNumber(line);
+  const kart::NumberConversion c = kart::convertNumber(kart::cp850(line));
   std::printf("N \"%s\" %d %08" PRIx32 "\n", line.c_str(), static_cast<int>(c.outcome), toBits(c.value));
 }
 
