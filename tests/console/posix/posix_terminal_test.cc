@@ -53,7 +53,7 @@ double cpuSeconds() {
 TextScreen greetingScreen() {
   TextScreen screen;
   screen.moveCursor(3, 5);
-  screen.setColors(2, 0);
+  screen.setColors(Colour::Green, Colour::Black);
   screen.printText("Bem-vindo", true);
   return screen;
 }
@@ -637,9 +637,6 @@ TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(sameTermios(current(), before_));
 }
 
-// Line input through the real terminal: a lone Esc clears the line, keys
-// typed while the window is too small are kept (nothing is drawn meanwhile),
-// and the repaint once it is large again shows the line exactly.
 // A child that reads a name at row 10 on the real terminal and ends with
 // status 0 when it is the one expected, 3 otherwise.
 void readNameAndExpect(const Text& expected) {
@@ -647,13 +644,16 @@ void readNameAndExpect(const Text& expected) {
   PosixMonotonicClock clock;
   PosixTimeOfDayClock timeOfDay;
   Console console(terminal, clock, timeOfDay);
-  console.clearScreen();
-  console.moveCursor(10, 5);
+  console.screen().clearScreen();
+  console.screen().moveCursor(10, 5);
   const Text name = console.readText("Digite seu nome: ");
   terminal.restore();
   _exit(name == expected ? 0 : 3);
 }
 
+// Line input through the real terminal: a lone Esc clears the line, keys
+// typed while the window is too small are kept (nothing is drawn meanwhile),
+// and the repaint once it is large again shows the line exactly.
 TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
   const pid_t child = spawn([] { readNameAndExpect("João"_cp); });
   ASSERT_GT(child, 0);
@@ -695,7 +695,7 @@ TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
 // A Latin-1 terminal's "é" (the byte E9, not UTF-8) rings the bell at line
 // input and types nothing, instead of vanishing unnoticed.
 TEST_F(PseudoTerminal, BytesThatAreNotUtf8RingTheBell) {
-  const pid_t child = spawn([] { readNameAndExpect("Jos"); });
+  const pid_t child = spawn([] { readNameAndExpect("Jos"_cp); });
   ASSERT_GT(child, 0);
   readUntil("Digite seu nome: ");
   ASSERT_EQ(write(master_, "Jos\xe9", 4), 4);
