@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!decoder.deadline() || piece.size() == kart::PipedKeys::kMostAtOnce);
   }
   piped.ended();
-  for (std::string piece; piped.take(kart::WaitKind::LineInput, piece) == kart::PipedKeys::Take::Taken; piece.clear()) {
+  for (std::string piece; piped.take(kart::WaitKind::LineInput, piece) == kart::PipedKeys::Take::Taken;
+       piece.clear()) {
     check(piece.size() <= kart::PipedKeys::kMostAtOnce);
     taken += piece;
     decoder.feed(piece, 0, keys);

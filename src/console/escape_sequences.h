@@ -12,12 +12,15 @@ inline constexpr std::string_view kCsi = "\x1b[";  // Control Sequence Introduce
 
 // --- Modes: set at start, reset on every ending ------------------------------
 
-inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";  // a character in column 80 never wraps
+// A character in column 80 never wraps.
+inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
-inline constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";  // pasted text comes between CSI 200~ and CSI 201~
+// Pasted text comes between CSI 200~ and CSI 201~.
+inline constexpr std::string_view kBracketedPasteOn = "\x1b[?2004h";
 inline constexpr std::string_view kBracketedPasteOff = "\x1b[?2004l";
-inline constexpr std::string_view kKeypadApplication = "\x1b=";  // keypad keys send SS3 sequences (st's Del, tmux's keypad Enter)
-inline constexpr std::string_view kKeypadNumeric = "\x1b>";      // the keypad as the user had it
+// Keypad keys send SS3 sequences; numeric mode is the keypad as users have it.
+inline constexpr std::string_view kKeypadApplication = "\x1b=";
+inline constexpr std::string_view kKeypadNumeric = "\x1b>";
 inline constexpr std::string_view kCursorShown = "\x1b[?25h";
 inline constexpr std::string_view kCursorHidden = "\x1b[?25l";
 
@@ -38,14 +41,17 @@ inline constexpr std::string_view kLinuxCursorDefaultShape = "\x1b[?0c";
 // in force, on terminals with background colour erase).
 inline constexpr std::string_view kHomeAndErase = "\x1b[H\x1b[2J";
 
-// Select Graphic Rendition: CSI parameters m. Parameters:
+// Select Graphic Rendition: CSI parameters m. The parameters: reset (the
+// terminal's own colours, no blink), blink on and off, and the bases to which
+// an ANSI colour 0-7 is added: the palette's first eight, its bright eight,
+// and the background.
 inline constexpr char kSgrFinal = 'm';
-inline constexpr int kSgrReset = 0;            // the terminal's own colours, no blink
+inline constexpr int kSgrReset = 0;
 inline constexpr int kSgrBlink = 5;
 inline constexpr int kSgrNoBlink = 25;
-inline constexpr int kSgrForeground = 30;      // + ANSI colour 0-7: the palette's first eight
-inline constexpr int kSgrBrightForeground = 90;  // + ANSI colour 0-7: the palette's bright eight
-inline constexpr int kSgrBackground = 40;      // + ANSI colour 0-7
+inline constexpr int kSgrForeground = 30;
+inline constexpr int kSgrBrightForeground = 90;
+inline constexpr int kSgrBackground = 40;
 inline constexpr std::string_view kSgrForeground256 = "38;5;";  // then a 256-colour palette index
 inline constexpr std::string_view kSgrBackground256 = "48;5;";
 inline constexpr std::string_view kSgrForegroundRgb = "38;2;";  // then red;green;blue

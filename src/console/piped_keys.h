@@ -43,9 +43,9 @@ class PipedKeys {
 
  private:
   enum class Boundary {
-    None,       // the buffer ends inside a key, or is all scanned
-    Key,        // a whole key ends here (an Enter, when keyWasEnter_)
-    NoKey,      // bytes that form no key end here (an unknown sequence)
+    None,   // the buffer ends inside a key, or is all scanned
+    Key,    // a whole key ends here (an Enter, when keyWasEnter_)
+    NoKey,  // bytes that form no key end here (an unknown sequence)
   };
   // Decodes the buffer on from where the last call stopped, up to the next
   // point where the decoder is back in its ground state (scanned_ then).
