@@ -326,8 +326,8 @@ TEST(Renderer, ColorModeFromTheEnvironment) {
       {{.term = "screen.xterm-256color", .colorTerm = "truecolor"}, ColorMode::Palette256},
       {{.term = "xterm-256color", .colorTerm = "truecolor", .screenSession = "1234.pts-0.host"},
        ColorMode::Palette256},
-      {{.term = "screen", .colorTerm = "truecolor", .tmux = "/tmp/tmux-1000/default,99,0"}, ColorMode::TrueColor},
-      {{.term = "tmux-256color", .colorTerm = "truecolor", .tmux = "/tmp/tmux-1000/default,99,0"},
+      {{.term = "screen", .colorTerm = "truecolor", .tmux = "default,99,0"}, ColorMode::TrueColor},
+      {{.term = "tmux-256color", .colorTerm = "truecolor", .tmux = "default,99,0"},
        ColorMode::TrueColor},
       // NO_COLOR, when not empty, wins over everything.
       {{.term = "xterm-256color", .colorTerm = "truecolor", .noColor = "1"}, ColorMode::NoColor},
