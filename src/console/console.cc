@@ -18,8 +18,6 @@ bool isWordCharacter(std::uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr std::uint8_t kDroppedCharacter = 253;  // ² is never typed into a line
-
 }  // namespace
 
 // The line being edited, and where its first cell is on the screen.

@@ -31,6 +31,8 @@ class Console {
   static constexpr std::size_t kQueueCapacity = 4096;
   static constexpr std::size_t kLineLimit = 255;
   static constexpr std::size_t kRunLimit = 16;
+  // A character key that types nothing: ² never reaches a line.
+  static constexpr std::uint8_t kDroppedCharacter = 253;
 
   Console(TerminalDevice& terminal, MonotonicClock& clock, TimeOfDayClock& timeOfDay);
 
