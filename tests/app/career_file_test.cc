@@ -2,7 +2,7 @@
 // come back bit for bit, that every state play leaves at the main menu reads
 // back, and that each kind of broken or out-of-reach file is refused with the
 // line and what is wrong.
-#include "career/career_file.h"
+#include "app/career_file.h"
 
 #include <algorithm>
 #include <bit>

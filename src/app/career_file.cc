@@ -2,7 +2,7 @@
 // in fieldsOf(); the writer and the reader both walk that list. After the
 // lines have been read, checkReach() holds every value against what play can
 // leave in the record at the main menu, from the same tables the screens use.
-#include "career/career_file.h"
+#include "app/career_file.h"
 
 #include <algorithm>
 #include <charconv>
