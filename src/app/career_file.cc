@@ -263,22 +263,23 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // the name after an opening quote (no quote inside), or the name as typed,
 // which the text rule takes only without a comma, without a blank at its start
 // or end and without a quote in front.
-void checkTypedName(int line, const Text& name) {
+void checkTypedName(int line, std::string_view key, const Text& name) {
+  const std::string prefix = std::string(key) + ": ";
   for (char c : name) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (!typableBytes()[byte]) {
-      fail(line, "the name holds " + toUtf8(std::string(1, c)) + ", which no key types");
+      fail(line, prefix + "the name holds " + toUtf8(std::string(1, c)) + ", which no key types");
     }
   }
   if (name.size() > Console::kLineLimit) {
-    fail(line, "the name has " + std::to_string(name.size()) + " characters; a typed one has at most " +
+    fail(line, prefix + "the name has " + std::to_string(name.size()) + " characters; a typed one has at most " +
                    std::to_string(Console::kLineLimit));
   }
   const bool afterQuote = name.size() < Console::kLineLimit && name.find('"') == Text::npos;
   const bool asTyped = name.empty() || (!isBlank(name.front()) && name.front() != '"' && name.back() != ' ' &&
                                         name.find(',') == Text::npos);
   if (!afterQuote && !asTyped) {
-    fail(line, "no typed line gives this name: with a quote inside, or 255 characters long, it cannot hold a "
+    fail(line, prefix + "no typed line gives this name: with a quote inside, or 255 characters long, it cannot hold a "
                "comma, begin with a blank or a quote, or end with a blank");
   }
 }
@@ -378,8 +379,8 @@ class ReachCheck {
 };
 
 void ReachCheck::run() {
-  checkTypedName(lineOf("managerName"), c_.managerName);
-  checkTypedName(lineOf("teamName"), c_.teamName);
+  checkTypedName(lineOf("managerName"), "managerName", c_.managerName);
+  checkTypedName(lineOf("teamName"), "teamName", c_.teamName);
   wholeBetween("season", c_.season, 2002, kLargestCount);
   const double seasonsPlayed = static_cast<double>(c_.season) - 2002;
   wholeBetween("raceNumber", c_.raceNumber, 0, 11);
@@ -613,7 +614,12 @@ CareerReadResult readCareerText(std::string_view text) {
         fail(number, quoted(key) + " again (first on line " + std::to_string(lines[index]) + ")");
       }
       lines[index] = number;
-      parseValue(number, line.substr(equals + 3), field->value);
+      try {
+        parseValue(number, line.substr(equals + 3), field->value);
+      } catch (LineError& e) {
+        e.what = std::string(key) + ": " + e.what;
+        throw;
+      }
     }
     if (number == 0) fail(1, "the file is empty");
     for (std::size_t i = 0; i < fields.size(); ++i) {

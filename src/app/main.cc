@@ -54,9 +54,11 @@ int main(int argc, char** argv) {
   const int status = kart::runGame(console, career, start);
   // The last screen stays, with the cursor shown where the last output left it.
   console.screen().setLegendShown(false);
-  if (saved && !saved->endNote().empty()) kart::showEndNote(console.screen(), saved->endNote());
+  const bool note = saved && !saved->endNote().empty();
+  if (note) kart::showEndNote(console.screen(), saved->endNote());
   console.screen().showCursor(true);
   terminal.present(console.screen());
   terminal.restore();
+  if (note) std::fputs("\n", stdout);
   return status;
 }

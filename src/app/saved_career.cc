@@ -38,10 +38,10 @@ std::string SavedCareer::endNote() const {
 
 void showEndNote(TextScreen& screen, const std::string& utf8Note) {
   Text note = cp850(utf8Note);
-  if (note.size() > static_cast<std::size_t>(kColumns)) note.resize(kColumns);
+  // One column stays free for the cursor, so the line never wraps.
+  if (note.size() >= static_cast<std::size_t>(kColumns)) note.resize(kColumns - 1);
   screen.moveCursor(kRows, 1);
   for (char c : note) screen.putChar(static_cast<std::uint8_t>(c));
-  screen.newLineAllRows();
 }
 
 }  // namespace kart
