@@ -68,7 +68,7 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
       "export ASAN_OPTIONS\n";
   if (options.jobControl) script += "set -m\n";
   script += "/bin/sh -c 'echo $$ >\"$0/pid\"; exec \"$@\"' \"$d\" env " + options.environment + " " +
-            quote(KART_BINARY) + " " + options.input + "\n";
+            quote(KART_BINARY) + " " + options.arguments + " " + options.input + "\n";
   // A stopped job's status is 128 + SIGTSTP; it goes on when told to.
   script += "status=$?\n"
             "while [ \"$status\" = " + std::to_string(128 + SIGTSTP) + " ]; do\n"
@@ -95,7 +95,7 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
 bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& environment)
-    : TmuxSession(Options{columns, rows, environment, "", true}) {}
+    : TmuxSession(Options{columns, rows, environment, "", true, ""}) {}
 
 TmuxSession::TmuxSession(const Options& options) {
   static int counter = 0;

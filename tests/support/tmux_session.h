@@ -43,6 +43,8 @@ class TmuxSession {
     std::string input;
     // Whether the game runs as a job of its own, as under an interactive shell.
     bool jobControl = true;
+    // The game's arguments, as shell words ("--career 'k.txt'").
+    std::string arguments;
   };
 
   // Printed by the wrapper right after the game ends.
