@@ -11,7 +11,6 @@
 #include <map>
 #include <span>
 #include <system_error>
-#include <variant>
 #include <vector>
 
 #include "console/console.h"
@@ -26,7 +25,21 @@ namespace {
 
 // ---------------------------------------------------------------- the fields
 
-using FieldValue = std::variant<std::int32_t*, std::int16_t*, float*, Text*, std::uint32_t*>;
+// Where a field's value lives and which of the record's types it has.
+struct FieldValue {
+  enum class Kind { Int32, Int16, Single, Text, RandomState };
+  Kind kind;
+  void* place;
+  FieldValue(std::int32_t* p) : kind(Kind::Int32), place(p) {}
+  FieldValue(std::int16_t* p) : kind(Kind::Int16), place(p) {}
+  FieldValue(float* p) : kind(Kind::Single), place(p) {}
+  FieldValue(Text* p) : kind(Kind::Text), place(p) {}
+  FieldValue(std::uint32_t* p) : kind(Kind::RandomState), place(p) {}
+  template <typename T>
+  T& as() const {
+    return *static_cast<T*>(place);
+  }
+};
 
 struct Field {
   std::string key;
@@ -44,43 +57,39 @@ constexpr std::array<std::string_view, kRivalCount> kRivalKeys = {
 };
 
 std::vector<Field> fieldsOf(CareerState& c, std::uint32_t& randomState) {
-  std::vector<Field> f = {
-      {"money", &c.money},
-      {"season", &c.season},
-      {"managerName", &c.managerName},
-      {"teamName", &c.teamName},
-      {"polePositions", &c.polePositions},
-      {"wins", &c.wins},
-      {"seasonsWon", &c.seasonsWon},
-  };
+  std::vector<Field> f;
+  // One call per field: a long initializer list of strings is slow to compile.
+  auto add = [&f](std::string key, FieldValue value) { f.push_back({std::move(key), value}); };
+  add("money", &c.money);
+  add("season", &c.season);
+  add("managerName", &c.managerName);
+  add("teamName", &c.teamName);
+  add("polePositions", &c.polePositions);
+  add("wins", &c.wins);
+  add("seasonsWon", &c.seasonsWon);
   for (std::size_t i = 0; i < kCarSlots.size(); ++i) {
     PartSlot& slot = c.*kCarSlots[i];
-    f.push_back({std::string(kSlotKeys[i]) + ".level", &slot.level});
-    f.push_back({std::string(kSlotKeys[i]) + ".name", &slot.name});
+    add(std::string(kSlotKeys[i]) + ".level", &slot.level);
+    add(std::string(kSlotKeys[i]) + ".name", &slot.name);
   }
-  const std::vector<Field> race = {
-      {"raceNumber", &c.raceNumber},
-      {"grandPrixName", &c.grandPrixName},
-      {"weather", &c.weather},
-      {"weatherText", &c.weatherText},
-      {"stopsChoice", &c.stopsChoice},
-      {"tyreChoice", &c.tyreChoice},
-      {"strategyLevel", &c.strategyLevel},
-      {"gridPosition", &c.gridPosition},
-      {"finishPosition", &c.finishPosition},
-      {"tyreTypeText", &c.tyreTypeText},
-      {"prize", &c.prize},
-      {"playerPoints", &c.playerPoints},
-  };
-  f.insert(f.end(), race.begin(), race.end());
-  for (std::size_t i = 0; i < c.resultSlots.size(); ++i) {
-    f.push_back({"resultSlots." + std::to_string(i + 1), &c.resultSlots[i]});
-  }
+  add("raceNumber", &c.raceNumber);
+  add("grandPrixName", &c.grandPrixName);
+  add("weather", &c.weather);
+  add("weatherText", &c.weatherText);
+  add("stopsChoice", &c.stopsChoice);
+  add("tyreChoice", &c.tyreChoice);
+  add("strategyLevel", &c.strategyLevel);
+  add("gridPosition", &c.gridPosition);
+  add("finishPosition", &c.finishPosition);
+  add("tyreTypeText", &c.tyreTypeText);
+  add("prize", &c.prize);
+  add("playerPoints", &c.playerPoints);
+  for (std::size_t i = 0; i < c.resultSlots.size(); ++i) add("resultSlots." + std::to_string(i + 1), &c.resultSlots[i]);
   for (std::size_t i = 0; i < kRivalKeys.size(); ++i) {
-    f.push_back({"rivalPoints." + std::string(kRivalKeys[i]), &c.rivalPoints[i]});
+    add("rivalPoints." + std::string(kRivalKeys[i]), &c.rivalPoints[i]);
   }
-  f.push_back({"championName", &c.championName});
-  f.push_back({"randomState", &randomState});
+  add("championName", &c.championName);
+  add("randomState", &randomState);
   return f;
 }
 
@@ -211,22 +220,16 @@ float parseFloat(int line, std::string_view value) {
 }
 
 void parseValue(int line, std::string_view value, FieldValue target) {
-  std::visit(
-      [&](auto* p) {
-        using T = std::remove_pointer_t<decltype(p)>;
-        if constexpr (std::is_same_v<T, Text>) {
-          *p = parseText(line, value);
-        } else if constexpr (std::is_same_v<T, float>) {
-          *p = parseFloat(line, value);
-        } else if constexpr (std::is_same_v<T, std::int32_t>) {
-          *p = parseInteger<std::int32_t>(line, value, "32-bit range");
-        } else if constexpr (std::is_same_v<T, std::int16_t>) {
-          *p = parseInteger<std::int16_t>(line, value, "16-bit range");
-        } else {
-          *p = parseInteger<std::uint32_t>(line, value, "32-bit range");
-        }
-      },
-      target);
+  using Kind = FieldValue::Kind;
+  switch (target.kind) {
+    case Kind::Int32: target.as<std::int32_t>() = parseInteger<std::int32_t>(line, value, "32-bit range"); break;
+    case Kind::Int16: target.as<std::int16_t>() = parseInteger<std::int16_t>(line, value, "16-bit range"); break;
+    case Kind::Single: target.as<float>() = parseFloat(line, value); break;
+    case Kind::Text: target.as<Text>() = parseText(line, value); break;
+    case Kind::RandomState:
+      target.as<std::uint32_t>() = parseInteger<std::uint32_t>(line, value, "32-bit range");
+      break;
+  }
 }
 
 // ---------------------------------------------------------------- what play reaches
@@ -570,15 +573,14 @@ std::string writeCareerText(const CareerState& career, std::uint32_t randomState
   for (const Field& field : fieldsOf(copy, randomState)) {
     out += field.key;
     out += " = ";
-    std::visit(
-        [&](auto* p) {
-          if constexpr (std::is_same_v<std::remove_pointer_t<decltype(p)>, Text>) {
-            appendText(out, *p);
-          } else {
-            appendNumber(out, *p);
-          }
-        },
-        field.value);
+    using Kind = FieldValue::Kind;
+    switch (field.value.kind) {
+      case Kind::Int32: appendNumber(out, field.value.as<std::int32_t>()); break;
+      case Kind::Int16: appendNumber(out, field.value.as<std::int16_t>()); break;
+      case Kind::Single: appendNumber(out, field.value.as<float>()); break;
+      case Kind::Text: appendText(out, field.value.as<Text>()); break;
+      case Kind::RandomState: appendNumber(out, field.value.as<std::uint32_t>()); break;
+    }
     out += '\n';
   }
   return out;
