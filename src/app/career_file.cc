@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/line_editor.h"
 #include "race/race_outcome.h"
 #include "race/race_results.h"
 #include "race/race_tables.h"
@@ -254,7 +254,7 @@ const std::array<bool, 256>& typableBytes() {
       probe(b < 128 ? std::string(1, static_cast<char>(b)) : toUtf8(std::string(1, static_cast<char>(b))));
       if (b < 128) probe("\x1b[" + std::to_string(b) + ";5u");
     }
-    can[Console::kDroppedCharacter] = false;
+    can[LineEditor::kDroppedCharacter] = false;
     return can;
   }();
   return table;
@@ -274,11 +274,11 @@ void checkTypedName(int line, std::string_view key, const Text& name) {
       fail(line, prefix + "the name holds " + toUtf8(std::string(1, c)) + ", which no key types");
     }
   }
-  if (name.size() > Console::kLineLimit) {
+  if (name.size() > LineEditor::kLineLimit) {
     fail(line, prefix + "the name has " + std::to_string(name.size()) + " characters; a typed one has at most " +
-                   std::to_string(Console::kLineLimit));
+                   std::to_string(LineEditor::kLineLimit));
   }
-  const bool afterQuote = name.size() < Console::kLineLimit && name.find('"') == Text::npos;
+  const bool afterQuote = name.size() < LineEditor::kLineLimit && name.find('"') == Text::npos;
   const bool asTyped = name.empty() || (!isBlank(name.front()) && name.front() != '"' && name.back() != ' ' &&
                                         name.find(',') == Text::npos);
   if (!afterQuote && !asTyped) {
