@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_folder.h"
 #include "support/tmux_session.h"
 
 namespace kart {
@@ -19,16 +20,6 @@ using testing::TmuxSession;
 
 class CareerInTerminal : public NeedsTmux<> {
  protected:
-  void SetUp() override {
-    NeedsTmux<>::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "kart-career-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override {
-    if (!folder.empty()) fs::remove_all(folder);
-  }
-
   TmuxSession::Options withCareer() const {
     TmuxSession::Options options;
     options.arguments = "--career '" + folder + "/k.txt'";
@@ -46,7 +37,8 @@ class CareerInTerminal : public NeedsTmux<> {
     return out;
   }
 
-  std::string folder;
+  testing::ScratchFolder scratch;
+  std::string folder = scratch.path();
 };
 
 TEST_F(CareerInTerminal, SurvivesAClosedTerminal) {

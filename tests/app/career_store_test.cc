@@ -12,43 +12,28 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "support/scratch_folder.h"
 
 namespace kart {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed afterwards.
 class CareerStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kart-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    file = folder + "/career.txt";
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
   void put(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-  std::string contents() {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string contents() { return testing::fileText(file); }
   // Every name in the folder: a failed save leaves no temporary file.
-  std::vector<std::string> names() {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::string> names() { return scratch.names(); }
 
-  std::string folder;
-  std::string file;
+  testing::ScratchFolder scratch;
+  std::string folder = scratch.path();
+  std::string file = scratch / "career.txt";
 };
 
 TEST_F(CareerStoreTest, NewFileIsCreatedEmptyAndSaved) {

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 
 #include "app/career_file.h"
 #include "app/career_store.h"
+#include "support/scratch_folder.h"
 
 namespace kart {
 namespace {
@@ -27,13 +27,6 @@ struct Outcome {
   std::string err;
   int status = -1;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs the game in a folder with its input at end of file.
 Outcome run(const std::vector<std::string>& arguments, const std::string& folder) {
@@ -54,7 +47,7 @@ Outcome run(const std::vector<std::string>& arguments, const std::string& folder
   }
   int status = 0;
   waitpid(child, &status, 0);
-  Outcome result{slurp(out), slurp(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  Outcome result{testing::fileText(out), testing::fileText(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
   fs::remove(out);
   fs::remove(err);
   return result;
@@ -62,19 +55,10 @@ Outcome run(const std::vector<std::string>& arguments, const std::string& folder
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kart-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-  std::vector<std::string> names() {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  std::string folder;
+  void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
+  std::vector<std::string> names() { return scratch.names(); }
+  testing::ScratchFolder scratch;
+  std::string folder = scratch.path();
 };
 
 const std::string kUsage = "usage: kartovenza [--career FILE] [--help] [--version]";
@@ -166,7 +150,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "kartovenza: k.txt: " + c.error + "\n");
     EXPECT_EQ(r.out, "");  // the terminal untouched
-    EXPECT_EQ(slurp(file), c.text);
+    EXPECT_EQ(testing::fileText(file), c.text);
     EXPECT_EQ(names(), std::vector<std::string>{"k.txt"});
   }
 
@@ -186,7 +170,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
     EXPECT_EQ(r.err, "kartovenza: " + error + "\n");
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_EQ(slurp(folder + "/held.txt"), good);
+  EXPECT_EQ(testing::fileText(folder + "/held.txt"), good);
 }
 
 }  // namespace

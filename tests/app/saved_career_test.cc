@@ -3,9 +3,7 @@
 #include "app/saved_career.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -15,30 +13,18 @@
 #include "race/race_entry.h"
 #include "race/race_support.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 
 namespace kart {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::answerRace;
 using testing::Harness;
 
 class SavedCareerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kart-saved-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-    file = folder + "/career.txt";
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  std::string contents() {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
+  std::string contents() { return testing::fileText(file); }
 
   // Runs the game from the title menu, or from the main menu when the file
   // holds a career, saving before every main menu.
@@ -49,8 +35,8 @@ class SavedCareerTest : public ::testing::Test {
                       [&](Game& game) { saved.atMainMenu(game.career, game.console.random().state()); });
   }
 
-  std::string folder;
-  std::string file;
+  testing::ScratchFolder scratch;
+  std::string file = scratch / "career.txt";
 };
 
 TEST_F(SavedCareerTest, SavedAtTheMainMenuOnly) {
