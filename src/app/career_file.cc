@@ -52,8 +52,8 @@ constexpr std::array<std::string_view, 7> kSlotKeys = {
 
 // In the order of the Rival enumeration.
 constexpr std::array<std::string_view, kRivalCount> kRivalKeys = {
-    "valtermoor", "dorvanelli", "lutz", "orlanza", "brenwick",
-    "kessberg", "mcArdo", "lehtovaar", "tesca", "dunmor",
+    "valtermoor", "dorvanelli", "lutz",      "orlanza", "brenwick",
+    "kessberg",   "mcArdo",     "lehtovaar", "tesca",   "dunmor",
 };
 
 std::vector<Field> fieldsOf(CareerState& c, std::uint32_t& randomState) {
@@ -73,18 +73,20 @@ std::vector<Field> fieldsOf(CareerState& c, std::uint32_t& randomState) {
     add(std::string(kSlotKeys[i]) + ".name", &slot.name);
   }
   add("raceNumber", &c.raceNumber);
-  add("grandPrixName", &c.grandPrixName);
-  add("weather", &c.weather);
-  add("weatherText", &c.weatherText);
-  add("stopsChoice", &c.stopsChoice);
-  add("tyreChoice", &c.tyreChoice);
-  add("strategyLevel", &c.strategyLevel);
-  add("gridPosition", &c.gridPosition);
-  add("finishPosition", &c.finishPosition);
-  add("tyreTypeText", &c.tyreTypeText);
-  add("prize", &c.prize);
+  add("grandPrixName", &c.race.grandPrixName);
+  add("weather", &c.race.weather);
+  add("weatherText", &c.race.weatherText);
+  add("stopsChoice", &c.race.stopsChoice);
+  add("tyreChoice", &c.race.tyreChoice);
+  add("strategyLevel", &c.race.strategyLevel);
+  add("gridPosition", &c.race.gridPosition);
+  add("finishPosition", &c.race.finishPosition);
+  add("tyreTypeText", &c.race.tyreTypeText);
+  add("prize", &c.race.prize);
   add("playerPoints", &c.playerPoints);
-  for (std::size_t i = 0; i < c.resultSlots.size(); ++i) add("resultSlots." + std::to_string(i + 1), &c.resultSlots[i]);
+  for (std::size_t i = 0; i < c.race.resultSlots.size(); ++i) {
+    add("resultSlots." + std::to_string(i + 1), &c.race.resultSlots[i]);
+  }
   for (std::size_t i = 0; i < kRivalKeys.size(); ++i) {
     add("rivalPoints." + std::string(kRivalKeys[i]), &c.rivalPoints[i]);
   }
@@ -191,7 +193,7 @@ Text parseText(int line, std::string_view value) {
   for (char32_t c : *chars) {
     const auto byte = byteFor(c);
     if (!byte) fail(line, "the name holds " + codePointName(c) + ", which the game cannot show");
-    text += static_cast<char>(*byte);
+    text += *byte;
   }
   return text;
 }
@@ -203,7 +205,8 @@ Integer parseInteger(int line, std::string_view value, std::string_view range) {
   if (ec == std::errc::result_out_of_range && end == value.data() + value.size()) {
     fail(line, std::string(value) + " is beyond the " + std::string(range));
   }
-  if (ec != std::errc{} || end != value.data() + value.size()) fail(line, quoted(value) + " is not a whole number");
+  if (ec != std::errc{} || end != value.data() + value.size())
+    fail(line, quoted(value) + " is not a whole number");
   return out;
 }
 
@@ -251,7 +254,8 @@ const std::array<bool, 256>& typableBytes() {
       }
     };
     for (int b = 0; b < 256; ++b) {
-      probe(b < 128 ? std::string(1, static_cast<char>(b)) : toUtf8(std::string(1, static_cast<char>(b))));
+      const auto byte = static_cast<unsigned char>(b);
+      probe(b < 128 ? std::string(1, static_cast<char>(b)) : toUtf8(TextView(&byte, 1)));
       if (b < 128) probe("\x1b[" + std::to_string(b) + ";5u");
     }
     can[LineEditor::kDroppedCharacter] = false;
@@ -260,7 +264,7 @@ const std::array<bool, 256>& typableBytes() {
   return table;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Whether some typed line of at most 255 characters gives this name: either
 // the name after an opening quote (no quote inside), or the name as typed,
@@ -268,10 +272,9 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // or end and without a quote in front.
 void checkTypedName(int line, std::string_view key, const Text& name) {
   const std::string prefix = std::string(key) + ": ";
-  for (char c : name) {
-    const auto byte = static_cast<std::uint8_t>(c);
+  for (const unsigned char& byte : name) {
     if (!typableBytes()[byte]) {
-      fail(line, prefix + "the name holds " + toUtf8(std::string(1, c)) + ", which no key types");
+      fail(line, prefix + "the name holds " + toUtf8(TextView(&byte, 1)) + ", which no key types");
     }
   }
   if (name.size() > LineEditor::kLineLimit) {
@@ -282,8 +285,9 @@ void checkTypedName(int line, std::string_view key, const Text& name) {
   const bool asTyped = name.empty() || (!isBlank(name.front()) && name.front() != '"' && name.back() != ' ' &&
                                         name.find(',') == Text::npos);
   if (!afterQuote && !asTyped) {
-    fail(line, prefix + "no typed line gives this name: with a quote inside, or 255 characters long, it cannot hold a "
-               "comma, begin with a blank or a quote, or end with a blank");
+    fail(line, prefix +
+                   "no typed line gives this name: with a quote inside, or 255 characters long, it cannot hold a "
+                   "comma, begin with a blank or a quote, or end with a blank");
   }
 }
 
@@ -300,8 +304,8 @@ struct SlotItem {
 
 std::vector<SlotItem> itemsFor(PartSlot CareerState::*slot) {
   std::vector<SlotItem> items;
-  for (std::span<const CatalogueItem> catalogue : {std::span<const CatalogueItem>(partsCatalogue),
-                                                   std::span<const CatalogueItem>(crewCatalogue)}) {
+  for (std::span<const CatalogueItem> catalogue :
+       {std::span<const CatalogueItem>(partsCatalogue), std::span<const CatalogueItem>(crewCatalogue)}) {
     for (const CatalogueItem& item : catalogue) {
       if (item.slot == slot) items.push_back({item.level, cp850(item.name), item.hidden});
     }
@@ -397,7 +401,7 @@ void ReachCheck::run() {
   checkPoints();
   std::vector<Text> champions = {Text{}, c_.managerName};
   for (const ChampionCandidate& candidate : championCandidates) {
-    if (!candidate.who.isPlayer) champions.emplace_back(candidate.title);
+    if (!candidate.who.isPlayer) champions.push_back(cp850(candidate.title));
   }
   oneOf("championName", c_.championName, champions);
   if (randomState_ > 0xFFFFFF) wrong("randomState", "beyond the 24 bits of the random source");
@@ -418,7 +422,8 @@ void ReachCheck::checkSlots() const {
       continue;
     }
     const std::vector<SlotItem> items = itemsFor(kCarSlots[i]);
-    const auto item = std::find_if(items.begin(), items.end(), [&](const SlotItem& it) { return it.level == slot.level; });
+    const auto item =
+        std::find_if(items.begin(), items.end(), [&](const SlotItem& it) { return it.level == slot.level; });
     if (item == items.end()) wrong(levelKey, show(slot.level) + " is no level of the catalogue");
     if (slot.name != item->name) {
       wrong(nameKey, quoted(toUtf8(slot.name)) + " is not the item of level " + show(slot.level) + ", " +
@@ -436,59 +441,61 @@ void ReachCheck::checkRace() const {
   } else {
     grandPrix.push_back(c_.season == 2002 ? Text{} : cp850(grandPrixNames.back()));
   }
-  oneOf("grandPrixName", c_.grandPrixName, grandPrix);
+  oneOf("grandPrixName", c_.race.grandPrixName, grandPrix);
 
-  if (c_.weather != 0) {
+  if (c_.race.weather != 0) {
     const auto weather = std::find_if(weatherTexts.begin(), weatherTexts.end(),
-                                      [&](const WeatherText& w) { return w.weather == c_.weather; });
-    if (weather == weatherTexts.end()) wrong("weather", std::to_string(c_.weather) + " is no weather of the game");
-    oneOf("weatherText", c_.weatherText, {Text(weather->text)});
+                                      [&](const WeatherText& w) { return w.weather == c_.race.weather; });
+    if (weather == weatherTexts.end())
+      wrong("weather", std::to_string(c_.race.weather) + " is no weather of the game");
+    oneOf("weatherText", c_.race.weatherText, {cp850(weather->text)});
   } else {
-    oneOf("weatherText", c_.weatherText, {Text{}});
+    oneOf("weatherText", c_.race.weatherText, {Text{}});
   }
 
   std::vector<Text> tyreTexts;
   for (const TyreTypeText& t : tyreTypeTexts) {
-    if (t.tyreChoice == c_.tyreChoice) tyreTexts = {Text(t.text)};
+    if (t.tyreChoice == c_.race.tyreChoice) tyreTexts = {cp850(t.text)};
   }
   if (tyreTexts.empty()) {
     // An answer other than 1 or 2 keeps the text of an earlier race.
     tyreTexts.emplace_back();
-    for (const TyreTypeText& t : tyreTypeTexts) tyreTexts.emplace_back(t.text);
+    for (const TyreTypeText& t : tyreTypeTexts) tyreTexts.push_back(cp850(t.text));
   }
-  oneOf("tyreTypeText", c_.tyreTypeText, tyreTexts);
+  oneOf("tyreTypeText", c_.race.tyreTypeText, tyreTexts);
 
-  if (!strategyLevelReachable(c_.strategyLevel, c_.seasonsWon != 0)) {
-    wrong("strategyLevel", show(c_.strategyLevel) + " is no level that a car and a tyre choice give");
+  if (!strategyLevelReachable(c_.race.strategyLevel, c_.seasonsWon != 0)) {
+    wrong("strategyLevel", show(c_.race.strategyLevel) + " is no level that a car and a tyre choice give");
   }
   // Both positions come from the band of the strategy level, or no race has
   // been run yet.
-  if (c_.gridPosition != 0 || c_.finishPosition != 0) {
-    const OutcomeBand& band = outcomeBandFor(c_.strategyLevel);
+  if (c_.race.gridPosition != 0 || c_.race.finishPosition != 0) {
+    const OutcomeBand& band = outcomeBandFor(c_.race.strategyLevel);
     auto inDraw = [](std::int16_t v, const PositionDraw& draw) {
       return v >= draw.base && v <= draw.base + draw.span;
     };
-    if (!inDraw(c_.gridPosition, band.grid)) {
-      wrong("gridPosition", std::to_string(c_.gridPosition) + " is not a grid position of strategy level " +
-                                show(c_.strategyLevel));
+    if (!inDraw(c_.race.gridPosition, band.grid)) {
+      wrong("gridPosition", std::to_string(c_.race.gridPosition) + " is not a grid position of strategy level " +
+                                show(c_.race.strategyLevel));
     }
-    if (!inDraw(c_.finishPosition, band.finish)) {
-      wrong("finishPosition", std::to_string(c_.finishPosition) + " is not a finishing position of strategy level " +
-                                  show(c_.strategyLevel));
+    if (!inDraw(c_.race.finishPosition, band.finish)) {
+      wrong("finishPosition", std::to_string(c_.race.finishPosition) +
+                                  " is not a finishing position of strategy level " + show(c_.race.strategyLevel));
     }
   }
-  const float prize = c_.finishPosition == 0 ? 0.0f : prizeForPlace(c_.finishPosition);
-  if (c_.prize != prize) wrong("prize", show(c_.prize) + " is not the prize of the last race, " + show(prize));
+  const float prize = c_.race.finishPosition == 0 ? 0.0f : prizeForPlace(c_.race.finishPosition);
+  if (c_.race.prize != prize)
+    wrong("prize", show(c_.race.prize) + " is not the prize of the last race, " + show(prize));
 
-  for (std::size_t place = 1; place <= c_.resultSlots.size(); ++place) {
+  for (std::size_t place = 1; place <= c_.race.resultSlots.size(); ++place) {
     std::vector<Text> names = {Text{}, c_.managerName};
-    for (const SlotDriver& driver : rivalSlotTable[place - 1]) names.emplace_back(driver.text);
+    for (const SlotDriver& driver : rivalSlotTable[place - 1]) names.push_back(cp850(driver.text));
     for (const DuplicateFixUp& fixUp : duplicateFixUps) {
       if (static_cast<std::size_t>(fixUp.otherPlace) == place && !fixUp.rename.empty()) {
-        names.emplace_back(fixUp.rename);
+        names.push_back(cp850(fixUp.rename));
       }
     }
-    oneOf("resultSlots." + std::to_string(place), c_.resultSlots[place - 1], names);
+    oneOf("resultSlots." + std::to_string(place), c_.race.resultSlots[place - 1], names);
   }
 }
 
@@ -504,7 +511,7 @@ std::array<std::pair<float, float>, kRivalCount> rivalRaceChanges(const Text& ma
     for (int code = 0; code < kDrawCodes; ++code) {
       CareerState race;
       race.managerName = managerName;
-      race.finishPosition = finish;
+      race.race.finishPosition = finish;
       SlotDraws draws{};
       for (int place = 0, rest = code; place < 6; ++place, rest /= 3) {
         draws[static_cast<std::size_t>(place)] = static_cast<std::int16_t>(rest % 3 + 1);
@@ -527,11 +534,11 @@ const std::array<std::pair<float, float>, kRivalCount>& rivalRaceChangesFor(cons
   Text alike;
   for (const auto& place : rivalSlotTable) {
     for (const SlotDriver& driver : place) {
-      if (driver.text == managerName) alike = managerName;
+      if (cp850(driver.text) == managerName) alike = managerName;
     }
   }
   for (const DuplicateFixUp& fixUp : duplicateFixUps) {
-    if (fixUp.rename == managerName) alike = managerName;
+    if (cp850(fixUp.rename) == managerName) alike = managerName;
   }
   auto found = known.find(alike);
   if (found == known.end()) found = known.emplace(alike, rivalRaceChanges(alike)).first;

@@ -1,14 +1,14 @@
 // Opening, locking and safely replacing the career file with POSIX calls.
 #include "app/career_store.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace kart {
 namespace {
@@ -93,8 +93,7 @@ CareerStore::Opened CareerStore::open(const std::string& given, SaveCalls calls)
 }
 
 CareerStore::CareerStore(std::string name, std::string path, int fd, std::string text, SaveCalls calls)
-    : name_(std::move(name)),
-      path_(std::move(path)), fd_(fd), text_(std::move(text)), calls_(calls) {}
+    : name_(std::move(name)), path_(std::move(path)), fd_(fd), text_(std::move(text)), calls_(calls) {}
 
 CareerStore::CareerStore(CareerStore&& other) noexcept
     : name_(std::move(other.name_)),

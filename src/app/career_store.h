@@ -9,11 +9,11 @@
 // never without a lock, and a second game on the same file is refused.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace kart {
 
@@ -56,7 +56,7 @@ class CareerStore {
 
   std::string name_;
   std::string path_;  // where the name leads, through any symbolic link
-  int fd_ = -1;  // the open file holding the lock
+  int fd_ = -1;       // the open file holding the lock
   std::string text_;
   SaveCalls calls_;
   std::string error_;

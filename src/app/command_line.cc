@@ -101,6 +101,8 @@ std::string versionText() {
   return text + "\n";
 }
 
-std::string wrongLineText(const CommandLine& line) { return "kartovenza: " + line.problem + "; " + std::string(kUsageLine) + "\n"; }
+std::string wrongLineText(const CommandLine& line) {
+  return "kartovenza: " + line.problem + "; " + std::string(kUsageLine) + "\n";
+}
 
 }  // namespace kart

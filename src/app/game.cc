@@ -1,3 +1,5 @@
+// The routes that join the subsystems' hubs, and the loop that runs the
+// screen graph until a screen or the console ends the program.
 #include "app/game.h"
 
 #include "career/menus.h"
@@ -24,7 +26,7 @@ int runScreens(Game& game, NextScreen first, const MainMenuHook& beforeMainMenu)
 }
 
 int runGame(Console& console, CareerState& career, const GameStart& start) {
-  console.enterTextMode();
+  console.screen().enterTextMode();
   Game game{console, career, gameRoutes()};
   return runScreens(game, {start.atMainMenu ? game.routes.mainMenu : runOpening}, start.beforeMainMenu);
 }

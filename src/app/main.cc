@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   switch (line.action) {
     case kart::CommandLine::Action::Help:
     case kart::CommandLine::Action::Version: {
-      const std::string text = line.action == kart::CommandLine::Action::Help ? kart::usageText() : kart::versionText();
+      const std::string text =
+          line.action == kart::CommandLine::Action::Help ? kart::usageText() : kart::versionText();
       std::fputs(text.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }

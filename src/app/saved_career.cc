@@ -41,7 +41,7 @@ void showEndNote(TextScreen& screen, const std::string& utf8Note) {
   // One column stays free for the cursor, so the line never wraps.
   if (note.size() >= static_cast<std::size_t>(kColumns)) note.resize(kColumns - 1);
   screen.moveCursor(kRows, 1);
-  for (char c : note) screen.putChar(static_cast<std::uint8_t>(c));
+  for (unsigned char c : note) screen.putChar(c);
 }
 
 }  // namespace kart

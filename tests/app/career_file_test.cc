@@ -35,26 +35,26 @@ CareerState preparedCareer() {
   c.polePositions = 9;
   c.wins = 7;
   c.seasonsWon = 2;
-  c.tyres = {6, "Bridgestone"};
-  c.fuel = {10.5f, "Castrol"};
-  c.chassis = {35, "MBC Nitrony"};
-  c.engine = {20, "Honda Supra Turbo"};
-  c.brakes = {2.2f, "Liteon"};
+  c.tyres = {6, "Bridgestone"_cp};
+  c.fuel = {10.5f, "Castrol"_cp};
+  c.chassis = {35, "MBC Nitrony"_cp};
+  c.engine = {20, "Honda Supra Turbo"_cp};
+  c.brakes = {2.2f, "Liteon"_cp};
   c.mechanics = {4, "Alemães"_cp};
-  c.pitEquipment = {3.7f, "Tramontina"};
+  c.pitEquipment = {3.7f, "Tramontina"_cp};
   c.raceNumber = 4;
-  c.grandPrixName = "Espanha";
-  c.weather = kRain;
-  c.weatherText = "Chuva";
-  c.stopsChoice = 2.5f;
-  c.tyreChoice = 2;
+  c.race.grandPrixName = "Espanha"_cp;
+  c.race.weather = kRain;
+  c.race.weatherText = "Chuva"_cp;
+  c.race.stopsChoice = 2.5f;
+  c.race.tyreChoice = 2;
   applyTyreRule(c);
-  c.gridPosition = 1;
-  c.finishPosition = 1;
-  c.tyreTypeText = "Com ranhuras - Pista Molhada";
-  c.prize = 70000;
+  c.race.gridPosition = 1;
+  c.race.finishPosition = 1;
+  c.race.tyreTypeText = "Com ranhuras - Pista Molhada"_cp;
+  c.race.prize = 70000;
   c.playerPoints = 34;
-  c.resultSlots = {c.managerName, "Orlanza", "Mc Ardo", "Galvardi", "Tesca", "Tazu"};
+  c.race.resultSlots = {c.managerName, "Orlanza"_cp, "Mc Ardo"_cp, "Galvardi"_cp, "Tesca"_cp, "Tazu"_cp};
   c.rivalPoints = {12, 20, 3, 9, 5, 4, 2, 7, 2, 3};
   c.championName = c.managerName;
   return c;
@@ -133,7 +133,7 @@ TEST(CareerFile, PreparedCareerRoundTrip) {
   const CareerState prepared = preparedCareer();
   // Every field differs from a new record, so a field left out would show.
   const CareerState fresh;
-  EXPECT_NE(prepared.strategyLevel, fresh.strategyLevel);
+  EXPECT_NE(prepared.race.strategyLevel, fresh.race.strategyLevel);
   for (auto slot : kCarSlots) EXPECT_NE(prepared.*slot, fresh.*slot);
   expectReadsBack(prepared, kPreparedRandom);
 
@@ -145,13 +145,13 @@ TEST(CareerFile, PreparedCareerRoundTrip) {
 
 TEST(CareerFile, NamesKeepBlanksQuotesAndControlGlyphs) {
   CareerState c;
-  for (const Text& name : {"  Ana, a rainha "_cp, "Zé \"Foguete\""_cp, Text("\x1A\x01\x7F"), "ÿ¤"_cp, Text("\xFF")}) {
+  for (const Text& name : {"  Ana, a rainha "_cp, "Zé \"Foguete\""_cp, Text{0x1A, 0x01, 0x7F}, "ÿ¤"_cp, Text{0xFF}}) {
     SCOPED_TRACE(toUtf8(name));
     c.managerName = name;
     c.teamName = name;
     expectReadsBack(c, 1);
   }
-  c.managerName = "\x1A";
+  c.managerName = Text{0x1A};
   EXPECT_NE(writeCareerText(c, 1).find("managerName = \"→\""), std::string::npos);
 }
 
@@ -161,12 +161,12 @@ TEST(CareerFile, NumbersReadBackBitForBit) {
                   std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1e10f, -7.5f,
                   std::nextafter(2.5f, 3.0f), 16777215.0f}) {
     SCOPED_TRACE(v);
-    c.stopsChoice = v;
-    c.tyreChoice = -v;
+    c.race.stopsChoice = v;
+    c.race.tyreChoice = -v;
     const CareerReadResult read = readCareerText(writeCareerText(c, 0));
     ASSERT_TRUE(read.ok()) << read.message();
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(read.career.stopsChoice), std::bit_cast<std::uint32_t>(v));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(read.career.tyreChoice), std::bit_cast<std::uint32_t>(-v));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(read.career.race.stopsChoice), std::bit_cast<std::uint32_t>(v));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(read.career.race.tyreChoice), std::bit_cast<std::uint32_t>(-v));
   }
   for (std::int32_t money : {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()}) {
     c.money = money;
@@ -198,35 +198,35 @@ TEST(CareerFile, EveryItemReadsBack) {
 // reads back from race 1. The places and totals are taken one value at a
 // time, cycling through what each can be.
 TEST(CareerFile, EveryRaceOutcomeReadsBack) {
-  std::vector<Text> managers = {"Ana"};
+  std::vector<Text> managers = {"Ana"_cp};
   for (const auto& place : rivalSlotTable) {
-    for (const SlotDriver& driver : place) managers.emplace_back(driver.text);
+    for (const SlotDriver& driver : place) managers.push_back(cp850(driver.text));
   }
-  for (const DuplicateFixUp& fixUp : duplicateFixUps) managers.emplace_back(fixUp.rename);
+  for (const DuplicateFixUp& fixUp : duplicateFixUps) managers.push_back(cp850(fixUp.rename));
   std::sort(managers.begin(), managers.end());
   managers.erase(std::unique(managers.begin(), managers.end()), managers.end());
 
   CareerState c;
-  c.tyres = {6, "Bridgestone"};
-  c.engine = {11, "Ferrari"};
+  c.tyres = {6, "Bridgestone"_cp};
+  c.engine = {11, "Ferrari"_cp};
   c.raceNumber = 1;
-  c.grandPrixName = "Austrália"_cp;
-  c.weather = kDry;
-  c.weatherText = "Seco";
-  c.tyreChoice = 1;
-  c.tyreTypeText = "Liso - Pista Seca";
+  c.race.grandPrixName = "Austrália"_cp;
+  c.race.weather = kDry;
+  c.race.weatherText = "Seco"_cp;
+  c.race.tyreChoice = 1;
+  c.race.tyreTypeText = "Liso - Pista Seca"_cp;
   applyTyreRule(c);
-  c.gridPosition = 10;
-  c.finishPosition = 10;
-  c.prize = 5000;
+  c.race.gridPosition = 10;
+  c.race.finishPosition = 10;
+  c.race.prize = 5000;
   for (const Text& manager : managers) {
-    SCOPED_TRACE(manager);
+    SCOPED_TRACE(toUtf8(manager));
     std::array<std::set<Text>, 6> names;
     std::array<std::set<float>, kRivalCount> totals;
     CareerState race;
     race.managerName = manager;
     for (std::int16_t finish = 1; finish <= 7; ++finish) {
-      race.finishPosition = finish;
+      race.race.finishPosition = finish;
       for (int code = 0; code < 729; ++code) {
         SlotDraws draws{};
         for (int place = 0, rest = code; place < 6; ++place, rest /= 3) {
@@ -235,7 +235,7 @@ TEST(CareerFile, EveryRaceOutcomeReadsBack) {
         race.rivalPoints.fill(0);
         fillResultSlots(race, draws);
         applyDuplicateFixUps(race);
-        for (std::size_t i = 0; i < 6; ++i) names[i].insert(race.resultSlots[i]);
+        for (std::size_t i = 0; i < 6; ++i) names[i].insert(race.race.resultSlots[i]);
         for (std::size_t i = 0; i < kRivalCount; ++i) totals[i].insert(race.rivalPoints[i]);
       }
     }
@@ -244,7 +244,7 @@ TEST(CareerFile, EveryRaceOutcomeReadsBack) {
     for (const auto& t : totals) most = std::max(most, t.size());
     c.managerName = manager;
     for (std::size_t k = 0; k < most; ++k) {
-      for (std::size_t i = 0; i < 6; ++i) c.resultSlots[i] = *std::next(names[i].begin(), static_cast<long>(k % names[i].size()));
+      for (std::size_t i = 0; i < 6; ++i) c.race.resultSlots[i] = *std::next(names[i].begin(), static_cast<long>(k % names[i].size()));
       for (std::size_t i = 0; i < kRivalCount; ++i) {
         c.rivalPoints[i] = *std::next(totals[i].begin(), static_cast<long>(k % totals[i].size()));
       }

@@ -56,7 +56,7 @@ TEST_F(SavedCareerTest, SavedAtTheMainMenuOnly) {
 
   const CareerReadResult read = readCareerText(contents());
   ASSERT_TRUE(read.ok()) << read.message();
-  EXPECT_EQ(read.career.managerName, "Ana");
+  EXPECT_EQ(read.career.managerName, "Ana"_cp);
   EXPECT_EQ(read.career.raceNumber, 1);  // the main menu after the first race
   EXPECT_EQ(opened.saved->endNote(), "");
 }
@@ -92,7 +92,7 @@ TEST_F(SavedCareerTest, AContinuedCareerIsTheSameCareer) {
   Harness h;
   h.career = opened.saved->career();
   h.console.random().setState(opened.saved->randomState());
-  h.console.enterTextMode();
+  h.console.screen().enterTextMode();
   h.terminal.type("1\r");
   answerRace(h.terminal, "2", "1");
   ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));
