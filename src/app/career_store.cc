@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 
 namespace kart {
 namespace {
@@ -40,6 +41,25 @@ int openForLock(const std::string& path) {
   const int fd = ::open(path.c_str(), flags);
   if (fd >= 0 || errno != ENOENT) return fd;
   return ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+}
+
+// A save in progress is written to ".NAME.saving-" and six random characters
+// beside the file.
+std::string temporaryPrefix(const std::string& path) { return "." + nameOf(path) + ".saving-"; }
+
+// Removes what saves killed half-way left behind; only the holder of the
+// lock saves, so none of them is in progress.
+void removeLeftovers(const std::string& path) {
+  DIR* folder = ::opendir(folderOf(path).c_str());
+  if (folder == nullptr) return;
+  const std::string prefix = temporaryPrefix(path);
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) {
+      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+  }
+  ::closedir(folder);
 }
 
 ssize_t writeCall(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
@@ -87,6 +107,7 @@ CareerStore::Opened CareerStore::open(const std::string& given, SaveCalls calls)
       text.append(buffer, static_cast<std::size_t>(n));
       if (text.size() > kLargestFile) return refuse("larger than 64 KiB");
     }
+    removeLeftovers(path);
     return Opened{CareerStore(given, path, fd, std::move(text), calls), {}};
   }
   return failure("keeps being replaced by another program");
@@ -116,7 +137,7 @@ bool CareerStore::fail(const std::string& step) {
 
 bool CareerStore::save(std::string_view text) {
   const std::string folder = folderOf(path_);
-  std::string temporary = folder + "/." + nameOf(path_) + ".XXXXXX";
+  std::string temporary = folder + "/" + temporaryPrefix(path_) + "XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return fail("creating a temporary file");
   auto abandon = [&](const std::string& step) {

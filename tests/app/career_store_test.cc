@@ -191,6 +191,13 @@ TEST_F(CareerStoreTest, AKilledSaveLeavesAWholeFile) {
     const std::string text = contents();
     EXPECT_TRUE(text == a || text == b) << "round " << round << ": " << text.size() << " bytes";
   }
+  // What a killed save left behind goes when the file is opened again; a
+  // file of the player's own with a name alike stays.
+  put(a);
+  std::ofstream(folder + "/.career.txt.saving-Ab12Cd") << "half a care";
+  std::ofstream(folder + "/.career.txt.backup") << "mine";
+  EXPECT_TRUE(CareerStore::open(file).store);
+  EXPECT_EQ(names(), (std::vector<std::string>{".career.txt.backup", "career.txt"}));
 }
 
 }  // namespace
