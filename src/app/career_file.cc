@@ -15,6 +15,7 @@
 
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "console/number_rule.h"
 #include "race/race_outcome.h"
 #include "race/race_results.h"
 #include "race/race_tables.h"
@@ -264,12 +265,8 @@ const std::array<bool, 256>& typableBytes() {
   return table;
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-// Whether some typed line of at most 255 characters gives this name: either
-// the name after an opening quote (no quote inside), or the name as typed,
-// which the text rule takes only without a comma, without a blank at its start
-// or end and without a quote in front.
+// Whether some typed line of at most 255 characters gives this name, by the
+// text rule of line input: the name typed as it is, or after an opening quote.
 void checkTypedName(int line, std::string_view key, const Text& name) {
   const std::string prefix = std::string(key) + ": ";
   for (const unsigned char& byte : name) {
@@ -281,10 +278,9 @@ void checkTypedName(int line, std::string_view key, const Text& name) {
     fail(line, prefix + "the name has " + std::to_string(name.size()) + " characters; a typed one has at most " +
                    std::to_string(LineEditor::kLineLimit));
   }
-  const bool afterQuote = name.size() < LineEditor::kLineLimit && name.find('"') == Text::npos;
-  const bool asTyped = name.empty() || (!isBlank(name.front()) && name.front() != '"' && name.back() != ' ' &&
-                                        name.find(',') == Text::npos);
-  if (!afterQuote && !asTyped) {
+  const Text afterQuote = Text(1, '"') + name;
+  if (convertText(name) != name &&
+      (afterQuote.size() > LineEditor::kLineLimit || convertText(afterQuote) != name)) {
     fail(line, prefix +
                    "no typed line gives this name: with a quote inside, or 255 characters long, it cannot hold a "
                    "comma, begin with a blank or a quote, or end with a blank");

@@ -1,6 +1,7 @@
 // Opening, locking and safely replacing the career file with POSIX calls.
 #include "app/career_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 
 namespace kart {
 namespace {

@@ -151,6 +151,10 @@ TEST(CareerFile, NamesKeepBlanksQuotesAndControlGlyphs) {
     c.teamName = name;
     expectReadsBack(c, 1);
   }
+  // The longest names: 255 characters as typed, 254 after an opening quote.
+  c.managerName = cp850(std::string(255, 'a'));
+  c.teamName = cp850(" " + std::string(253, 'b'));
+  expectReadsBack(c, 1);
   c.managerName = Text{0x1A};
   EXPECT_NE(writeCareerText(c, 1).find("managerName = \"→\""), std::string::npos);
 }
@@ -406,6 +410,10 @@ std::vector<BrokenCase> brokenCases() {
       {"NameNoLineGives", withValue("managerName", "\"Zé \"Foguete\", o rápido\""),
        at("managerName", "managerName: no typed line gives this name: with a quote inside, or 255 characters long, it cannot hold "
                          "a comma, begin with a blank or a quote, or end with a blank")},
+      {"NameOf255WithABlankFirst", withValue("managerName", "\" " + std::string(254, 'a') + "\""),
+       at("managerName",
+          "managerName: no typed line gives this name: with a quote inside, or 255 characters long, it cannot hold "
+          "a comma, begin with a blank or a quote, or end with a blank")},
       {"LevelNoCatalogueHas", withValue("tyres.level", "7"), at("tyres.level", "tyres.level: 7 is no level of the catalogue")},
       {"LevelOfAnotherSlot", withValue("tyres.level", "20"), at("tyres.level", "tyres.level: 20 is no level of the catalogue")},
       {"ItemWithAnotherName", withValue("tyres.name", "\"Michelin\""),
