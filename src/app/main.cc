@@ -5,16 +5,12 @@
 #include "console/posix/posix_terminal.h"
 
 int main() {
+  kart::openStandardDescriptors();
   kart::PosixMonotonicClock clock;
   kart::PosixTimeOfDayClock timeOfDay;
   kart::PosixTerminal terminal;
   kart::Console console(terminal, clock, timeOfDay);
   kart::CareerState career;
   const int status = kart::runGame(console, career);
-  // The last screen stays, with the cursor shown where the last output left it.
-  console.screen().setLegendShown(false);
-  console.screen().showCursor(true);
-  terminal.present(console.screen());
-  terminal.restore();
-  return status;
+  return terminal.finish(console.screen(), status);
 }

@@ -63,41 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Quit{"MainMenu", true, 20, std::string(14, ' ') + "Sua Escolha : 3"}),
     testing::CaseName());
 
+class GameEnding : public NeedsTmux<> {};
+
 // --- The break ----------------------------------------------------------------
 
-enum class BreakBy { CtrlCTyped, InterruptAtLineInput, InterruptDuringPause };
-
-struct Break {
-  const char* name;
-  BreakBy by;
-  std::string breakLine;  // row 22: the title menu's prompt, what was typed, *Break*
-};
-void PrintTo(const Break& c, std::ostream* out) { *out << c.name; }
-
-class BreakKey : public NeedsTmux<::testing::TestWithParam<Break>> {};
-
-TEST_P(BreakKey, WaitsForAKeyAndEndsWithStatusZero) {
-  const Break& b = GetParam();
+// Ctrl+C typed is the break key; an interrupt sent from outside is not (it
+// ends the game as the signal, below).
+TEST_F(GameEnding, CtrlCTypedBreaksWaitsForAKeyAndEndsWithStatusZero) {
   TmuxSession game;
-  if (b.by == BreakBy::InterruptDuringPause) {
-    // SIGINT during the presentation pause ends it, and the title menu's
-    // line input then takes the break.
-    ASSERT_TRUE(game.waitFor("@@"));
-    game.keys({"Enter"});
-    ASSERT_TRUE(game.waitFor("Apresenta"));
-    game.signal(SIGINT);
-  } else {
-    ASSERT_TRUE(game.reachTitleMenu());
-    game.literal("12");
-    ASSERT_TRUE(game.waitUntil([&] { return game.row(22) == kTitlePrompt + "12"; }));
-    if (b.by == BreakBy::CtrlCTyped) {
-      game.keys({"C-c"});
-    } else {
-      game.signal(SIGINT);
-    }
-  }
+  ASSERT_TRUE(game.reachTitleMenu());
+  game.literal("12");
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(22) == kTitlePrompt + "12"; }));
+  game.keys({"C-c"});
   ASSERT_TRUE(game.waitFor("Hit any key to return to system")) << game.capture();
-  EXPECT_EQ(game.row(22), b.breakLine);
+  EXPECT_EQ(game.row(22), kTitlePrompt + "12*Break*");
   EXPECT_EQ(game.row(23), "Hit any key to return to system");
 
   // Keys in the brief delay after the message are thrown away; the game then
@@ -110,15 +89,6 @@ TEST_P(BreakKey, WaitsForAKeyAndEndsWithStatusZero) {
   EXPECT_EQ(game.row(23), "Hit any key to return to system");
   EXPECT_EQ(game.row(24), kMarker);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, BreakKey,
-    ::testing::Values(Break{"CtrlCTyped", BreakBy::CtrlCTyped, kTitlePrompt + "12*Break*"},
-                      Break{"InterruptSentAtLineInput", BreakBy::InterruptAtLineInput,
-                            kTitlePrompt + "12*Break*"},
-                      Break{"InterruptSentDuringPause", BreakBy::InterruptDuringPause,
-                            kTitlePrompt + "*Break*"}),
-    testing::CaseName());
 
 // --- Signals that end the process -------------------------------------------------
 
@@ -151,13 +121,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalFromOutside,
                          ::testing::Values(FatalSignal{"Hangup", SIGHUP},
                                            FatalSignal{"Terminate", SIGTERM},
                                            FatalSignal{"Quit", SIGQUIT},
+                                           FatalSignal{"Interrupt", SIGINT},
+                                           FatalSignal{"PowerFailure", SIGPWR},
                                            FatalSignal{"SegmentationFault", SIGSEGV},
                                            FatalSignal{"Abort", SIGABRT}),
                          testing::CaseName());
 
-// --- End of input and hang-up ---------------------------------------------------
+// At a prompt the cursor stands after it; the signal still leaves it at the
+// start of the next line, so that the shell's next words start a line of
+// their own. The interrupt ends the game at once, with no break message.
+class SignalAtAPrompt : public NeedsTmux<::testing::TestWithParam<FatalSignal>> {};
 
-class GameEnding : public NeedsTmux<> {};
+TEST_P(SignalAtAPrompt, LeavesTheCursorOnTheNextLine) {
+  const FatalSignal& s = GetParam();
+  TmuxSession game;
+  ASSERT_TRUE(game.reachNameEntry());
+  game.literal("Jo");
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Jo"; }));
+  game.signal(s.number);
+  EXPECT_EQ(game.waitForExit(), 128 + s.number) << game.errors();
+  expectTerminalGivenBack(game);
+  EXPECT_EQ(game.row(5), "    Digite seu nome: Jo");
+  EXPECT_EQ(game.row(6), kMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtAPrompt,
+                         ::testing::Values(FatalSignal{"Terminate", SIGTERM},
+                                           FatalSignal{"Interrupt", SIGINT},
+                                           FatalSignal{"RealTime", SIGRTMIN}),
+                         testing::CaseName());
+
+// --- End of input and hang-up ---------------------------------------------------
 
 TEST_F(GameEnding, EndOfInputEndsWithStatusOne) {
   TmuxSession::Options options;

@@ -53,14 +53,15 @@ std::vector<std::string> lines(const std::string& text) {
 // the game's. A hang-up must not end the wrapper before it records the status:
 // SIGHUP is caught (not ignored, which the game would inherit), and job
 // control can be left off, since the shell gives up when it cannot take the
-// terminal back. The status is written last, after the settings are taken.
+// terminal back. SIGINT is caught too: a shell whose foreground job died of
+// it may raise it on itself. The status is written last, after the settings are taken.
 std::string wrapperScript(const std::string& directory, const TmuxSession::Options& options) {
   std::string script = "d=" + quote(directory) + "\n";
   script +=
       "exec 2>>\"$d/errors\"\n"
       "stty -g >\"$d/before\"\n"
       "ulimit -c 0\n"
-      "trap : HUP\n"
+      "trap : HUP INT\n"
       // The sanitizers' own crash handlers would turn a crash into exit
       // status 1; the signal must reach the wait status as it does without them.
       "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:"
@@ -81,7 +82,7 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
       "stty -g >\"$d/after\"\n"
       "echo $status >\"$d/status.new\"\n"
       "mv \"$d/status.new\" \"$d/status\"\n"
-      "trap - HUP\n"
+      "trap - HUP INT\n"
       "printf '%s' " + quote(TmuxSession::kExitMarker) + "\n";
   // The pane stays open after the game ends, so its last screen can be read,
   // until the hang-up of kill-server; not after an earlier hang-up, when

@@ -151,7 +151,10 @@ class PseudoTerminal : public ::testing::Test {
     if (pid == 0) {
       setpgid(0, 0);
       // Whatever the test runner ignores, the child gets the usual signals.
-      for (int sig : {SIGINT, SIGTSTP, SIGHUP, SIGTERM, SIGQUIT}) signal(sig, SIG_DFL);
+      for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) signal(sig, SIG_DFL);
+      }
       rlimit none{0, 0};
       setrlimit(RLIMIT_CORE, &none);
       dup2(slave_, STDIN_FILENO);
@@ -248,18 +251,6 @@ TEST_F(PseudoTerminal, KeysArriveAsBytesAndWaitsEndAtTheDeadlineWithoutSpinning)
   EXPECT_EQ(bytes, "");
   // A deadline already past returns at once.
   EXPECT_EQ(terminal.waitInput(start, bytes), InputEvent::Timeout);
-}
-
-TEST_F(PseudoTerminal, InterruptFromOutsideIsABreak) {
-  struct sigaction inherited {};
-  sigaction(SIGINT, nullptr, &inherited);
-  if (inherited.sa_handler == SIG_IGN) GTEST_SKIP() << "SIGINT is ignored here, and stays ignored";
-  PosixTerminal terminal(slave_, slave_, Renderer());
-  PosixMonotonicClock clock;
-  std::string bytes;
-  raise(SIGINT);
-  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 1'000'000'000, bytes), InputEvent::Break);
-  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 10'000'000, bytes), InputEvent::Timeout);
 }
 
 TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
@@ -450,7 +441,9 @@ TEST_F(PseudoTerminal, NormalEndInAChildRestoresTheTermios) {
 
 // Ending signals and crashes: the terminal is restored, then the process ends
 // by the signal itself, as the shell sees in the exit status. A fault of the
-// program's own (not a sent signal) still ends as that fault.
+// program's own (not a sent signal) still ends as that fault. Every signal
+// whose default action ends the process counts, the rare ones too, and an
+// interrupt from outside is one of them (Ctrl+C typed is a key).
 TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
   enum class How { Sent, Abort, RealFault };
   struct Case {
@@ -458,7 +451,10 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
     How how;
   };
   for (const Case c : {Case{SIGTERM, How::Sent}, Case{SIGHUP, How::Sent}, Case{SIGQUIT, How::Sent},
-                       Case{SIGSEGV, How::Sent}, Case{SIGABRT, How::Abort}, Case{SIGSEGV, How::RealFault}}) {
+                       Case{SIGINT, How::Sent}, Case{SIGTRAP, How::Sent}, Case{SIGPWR, How::Sent},
+                       Case{SIGSTKFLT, How::Sent}, Case{SIGIO, How::Sent}, Case{SIGRTMIN, How::Sent},
+                       Case{SIGRTMAX, How::Sent}, Case{SIGSEGV, How::Sent}, Case{SIGABRT, How::Abort},
+                       Case{SIGSEGV, How::RealFault}}) {
     SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.how == How::RealFault ? " (a real fault)" : ""));
     const pid_t child = spawn([c] {
       dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);  // a sanitizer's crash report is no news here
