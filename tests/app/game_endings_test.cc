@@ -5,7 +5,9 @@
 // while.
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -162,6 +164,38 @@ TEST_F(GameEnding, EndOfInputEndsWithStatusOne) {
   EXPECT_NE(game.capture().find("@@"), std::string::npos) << "the logo stays";
 }
 
+// A closed input reads as one that has ended (not as the game's own
+// descriptors, which would leave it waiting on itself). Output that cannot be
+// written, to a full device or a closed descriptor, ends the game at once
+// with one line naming the error. Either way the status is 1 and the
+// terminal's modes are given back.
+struct Redirected {
+  const char* name;
+  const char* redirections;
+  int error;  // named on standard error; 0: nothing is said
+};
+void PrintTo(const Redirected& c, std::ostream* out) { *out << c.name; }
+
+class RedirectedGame : public NeedsTmux<::testing::TestWithParam<Redirected>> {};
+
+TEST_P(RedirectedGame, EndsWithStatusOne) {
+  const Redirected& r = GetParam();
+  TmuxSession::Options options;
+  options.input = r.redirections;
+  TmuxSession game(options);
+  EXPECT_EQ(game.waitForExit(), 1) << game.errors();
+  EXPECT_TRUE(game.terminalRestored()) << "before: " << game.settingsBefore() << "after: " << game.settingsAfter();
+  const std::string said =
+      r.error != 0 ? std::string("kartovenza: cannot write the screen: ") + std::strerror(r.error) + "\n" : "";
+  EXPECT_EQ(game.errors(), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, RedirectedGame,
+                         ::testing::Values(Redirected{"InputClosed", "<&-", 0},
+                                           Redirected{"OutputFull", ">/dev/full", ENOSPC},
+                                           Redirected{"OutputClosed", ">&-", EBADF}),
+                         testing::CaseName());
+
 // Closing the terminal while the game waits for a line: the read fails, which
 // is the end of input. A shell that passes the hang-up on would end the game
 // with SIGHUP first; either way it must end at once, not spin.
@@ -208,6 +242,38 @@ TEST_F(GameEnding, SuspendGivesTheTerminalBackAndContinueRepaints) {
   EXPECT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Xo"; })) << game.row(5);
   game.keys({"Enter"});
   EXPECT_TRUE(game.waitFor("Nome da sua equipe:"));
+}
+
+// Continued in the background (bg), the game draws nothing and leaves the
+// terminal's modes alone: wanting its terminal, it stops again as a job does
+// that reads it ("Stopped (tty input)"). fg then hands it the terminal, and
+// it takes raw mode and draws every cell again. Under bash, whose fg sends no
+// SIGCONT to a running job.
+TEST_F(GameEnding, InTheBackgroundDrawsNothingAndTheForegroundTakesTheTerminalAgain) {
+  TmuxSession::Options options;
+  options.shell = "bash --norc --noprofile -i";
+  TmuxSession game(options);
+  ASSERT_TRUE(game.waitFor("@@")) << game.errors() << game.capture();
+  game.keys({"Enter"});
+  ASSERT_TRUE(game.waitFor("Apresenta"));
+  // Stopped during a pause, which runs out while the game is away.
+  game.signal(SIGTSTP);
+  ASSERT_TRUE(game.waitUntil([&] { return game.gameState().starts_with("T"); })) << game.gameState();
+  game.writeToTerminal(kMarker);
+  ASSERT_TRUE(game.waitFor(kMarker));
+  const std::string shellScreen = game.capture(true);
+
+  EXPECT_EQ(game.continueInBackgroundUntilStopped(), 128 + SIGTTIN) << game.errors();
+  EXPECT_EQ(game.capture(true), shellScreen) << "drawn from the background";
+  EXPECT_EQ(game.terminalSettings(), game.settingsBefore());
+
+  game.continueInForeground();
+  EXPECT_TRUE(game.waitFor(kTitlePrompt)) << game.capture();
+  EXPECT_EQ(game.capture().find(kMarker), std::string::npos) << game.capture();
+  EXPECT_NE(game.terminalSettings(), game.settingsBefore()) << "raw mode again";
+  game.keys({"3", "Enter"});
+  EXPECT_EQ(game.waitForExit(), 0) << game.errors();
+  expectTerminalGivenBack(game);
 }
 
 }  // namespace

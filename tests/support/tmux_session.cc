@@ -57,6 +57,8 @@ std::vector<std::string> lines(const std::string& text) {
 // it may raise it on itself. The status is written last, after the settings are taken.
 std::string wrapperScript(const std::string& directory, const TmuxSession::Options& options) {
   std::string script = "d=" + quote(directory) + "\n";
+  // Job control first: bash takes its terminal from standard error then.
+  if (options.jobControl) script += "set -m\n";
   script +=
       "exec 2>>\"$d/errors\"\n"
       "stty -g >\"$d/before\"\n"
@@ -67,16 +69,27 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
       "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:"
       "handle_sigfpe=0:handle_sigill=0:handle_abort=0\"\n"
       "export ASAN_OPTIONS\n";
-  if (options.jobControl) script += "set -m\n";
   script += "/bin/sh -c 'echo $$ >\"$0/pid\"; exec \"$@\"' \"$d\" env " + options.environment + " " +
             quote(KART_BINARY) + " " + options.input + "\n";
-  // A stopped job's status is 128 + SIGTSTP; it goes on when told to.
+  // A stopped job's status is 128 + the stop signal; it goes on when told to,
+  // in the foreground, or in the background until it stops again (wait
+  // returns then, under job control).
+  auto stoppedBy = [](int sig) { return "[ \"$status\" = " + std::to_string(128 + sig) + " ]"; };
   script += "status=$?\n"
-            "while [ \"$status\" = " + std::to_string(128 + SIGTSTP) + " ]; do\n"
-            "  while [ ! -e \"$d/fg\" ]; do [ -d \"$d\" ] || exit; sleep 0.02; done\n"
-            "  rm -f \"$d/fg\"\n"
-            "  fg >/dev/null\n"
-            "  status=$?\n"
+            "while " + stoppedBy(SIGTSTP) + " || " + stoppedBy(SIGTTIN) + " || " + stoppedBy(SIGTTOU) + "; do\n"
+            "  while [ ! -e \"$d/fg\" ] && [ ! -e \"$d/bg\" ]; do [ -d \"$d\" ] || exit; sleep 0.02; done\n"
+            "  if [ -e \"$d/bg\" ]; then\n"
+            "    rm -f \"$d/bg\"\n"
+            "    bg >/dev/null\n"
+            "    wait \"$(cat \"$d/pid\")\"\n"
+            "    status=$?\n"
+            "    echo $status >\"$d/stopped.new\"\n"
+            "    mv \"$d/stopped.new\" \"$d/stopped\"\n"
+            "  else\n"
+            "    rm -f \"$d/fg\"\n"
+            "    fg >/dev/null\n"
+            "    status=$?\n"
+            "  fi\n"
             "done\n";
   script +=
       "stty -g >\"$d/after\"\n"
@@ -96,7 +109,7 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
 bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& environment)
-    : TmuxSession(Options{columns, rows, environment, "", true}) {}
+    : TmuxSession(Options{columns, rows, environment, "", true, "/bin/sh"}) {}
 
 TmuxSession::TmuxSession(const Options& options) {
   static int counter = 0;
@@ -106,7 +119,7 @@ TmuxSession::TmuxSession(const Options& options) {
   directory_ = pattern;
   std::ofstream(directory_ + "/wrapper") << wrapperScript(directory_, options);
   run("-f /dev/null new-session -d -x " + std::to_string(options.columns) + " -y " +
-      std::to_string(options.rows) + " -- /bin/sh " + quote(directory_ + "/wrapper"));
+      std::to_string(options.rows) + " -- " + options.shell + " " + quote(directory_ + "/wrapper"));
   run("set-option -s escape-time 0");
 }
 
@@ -173,6 +186,13 @@ void TmuxSession::signal(int number) {
 
 void TmuxSession::continueInForeground() {
   std::ofstream(directory_ + "/fg").put('\n');
+}
+
+std::optional<int> TmuxSession::continueInBackgroundUntilStopped(std::chrono::milliseconds timeout) {
+  std::filesystem::remove(directory_ + "/stopped");
+  std::ofstream(directory_ + "/bg").put('\n');
+  if (!waitUntil([&] { return !readFile("stopped").empty(); }, timeout)) return std::nullopt;
+  return std::atoi(readFile("stopped").c_str());
 }
 
 void TmuxSession::closePane() {

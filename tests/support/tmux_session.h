@@ -39,10 +39,13 @@ class TmuxSession {
     int rows = 25;
     // Extra environment assignments ("COLORTERM=truecolor") for the game.
     std::string environment;
-    // A redirection of the game's standard input ("</dev/null"); empty: the pane.
+    // Redirections for the game ("</dev/null", ">/dev/full"); empty: the pane.
     std::string input;
     // Whether the game runs as a job of its own, as under an interactive shell.
     bool jobControl = true;
+    // The shell that runs the wrapper (bash's fg, unlike dash's, sends no
+    // SIGCONT to a job that is running).
+    std::string shell = "/bin/sh";
   };
 
   // Printed by the wrapper right after the game ends.
@@ -69,6 +72,10 @@ class TmuxSession {
   // Continues a stopped game as the shell's fg does: the terminal given back
   // to it, then SIGCONT.
   void continueInForeground();
+  // Continues a stopped game as the shell's bg does (SIGCONT, the terminal
+  // kept by the shell), and waits until it stops again; its wait status then
+  // (128 + the stop signal), or nullopt if it did not stop.
+  std::optional<int> continueInBackgroundUntilStopped(std::chrono::milliseconds timeout = kTimeout);
   // Closes the pane, as closing a terminal window would: a hang-up.
   void closePane();
   // Writes to the pane's terminal from outside, as another program would.

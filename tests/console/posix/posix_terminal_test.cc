@@ -531,6 +531,74 @@ TEST_F(PseudoTerminal, EndingSignalDuringAFrameLeavesAWholeScreen) {
   EXPECT_TRUE(vt.cursorVisible());
 }
 
+// A terminal that stops taking output (a frozen window, a stalled remote
+// session) must not keep an ending signal from ending the game: the frame in
+// progress gets a short grace, then the terminal is restored as far as it can
+// be (its modes; the reset bytes find no room) and the signal ends the
+// process. Nothing reads the terminal here until the child has ended.
+TEST_F(PseudoTerminal, EndingSignalEndsTheGameWhileTheOutputIsStalled) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t child = spawn([] {
+      PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+      const TextScreen a = filledScreen('a');
+      const TextScreen b = filledScreen('b');
+      for (;;) {
+        terminal.present(a);
+        terminal.present(b);
+      }
+    });
+    ASSERT_GT(child, 0);
+    // Until the output is full, the child stays busy and the signal ends it
+    // all the same; once full, it waits inside a write.
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(kill(child, sig), 0);
+    const int status = waitFor(child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_TRUE(sameTermios(current(), before_));
+    drain(10ms);
+  }
+}
+
+// Input that ends while a prompt waits for its answer: the cursor goes to the
+// start of the next line, as after an answer, so that the shell's next words
+// do not stick to the prompt.
+TEST_F(PseudoTerminal, EndOfInputAtAPromptLeavesTheCursorOnTheNextLine) {
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  const pid_t child = spawn([&keys] {
+    close(keys[1]);
+    PosixTerminal terminal(keys[0], STDOUT_FILENO, Renderer());
+    PosixMonotonicClock clock;
+    PosixTimeOfDayClock timeOfDay;
+    Console console(terminal, clock, timeOfDay);
+    console.clearScreen();
+    console.moveCursor(10, 5);
+    int status = 0;
+    try {
+      console.readText("Digite seu nome: ");
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+    _exit(terminal.finish(console.screen(), status));
+  });
+  ASSERT_GT(child, 0);
+  close(keys[0]);
+  std::string out = readUntil("Digite seu nome: ");
+  ASSERT_EQ(write(keys[1], "Jo", 2), 2);
+  out += readUntil("Jo");
+  close(keys[1]);
+  const int status = waitFor(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitEndOfInput) << status;
+  out += drain(20ms);
+  testing::VtInterpreter vt(25, 80);
+  vt.feed(out);
+  EXPECT_EQ(vt.rowText(10), "    Digite seu nome: Jo");
+  EXPECT_TRUE(vt.cursorVisible());
+  EXPECT_EQ(vt.cursorRow(), 11);
+  EXPECT_EQ(vt.cursorColumn(), 1);
+}
+
 TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   const pid_t child = spawn(runUntilQuit);
   ASSERT_GT(child, 0);
