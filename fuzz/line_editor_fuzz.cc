@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/line_editor.h"
 #include "support/harness.h"
 
 namespace {
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const std::uint64_t scrolls = console.screen().scrollCount();
           const std::int64_t start = cellIndex(row, column) + static_cast<std::int64_t>(prompt.size());
           const kart::Text line = console.readLine(prompt);
-          require(line.size() <= kart::Console::kLineLimit);
+          require(line.size() <= kart::LineEditor::kLineLimit);
           if (console.screen().scrollCount() == scrolls) {
             for (std::size_t i = 0; i < line.size(); ++i) {
               const std::int64_t cell = start + static_cast<std::int64_t>(i);
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }
           break;
         }
-        case 1: require(console.readText(prompt).size() <= kart::Console::kLineLimit); break;
+        case 1: require(console.readText(prompt).size() <= kart::LineEditor::kLineLimit); break;
         case 2: console.readNumber(prompt); break;
         default:
           if (op & 1) {

@@ -1,12 +1,14 @@
 // The console services that every screen uses: the text screen, line input
-// with its editing keys and conversions, timed pauses and key waits sharing one
-// queue of keystrokes, the random source and the time of day. Everything that
-// leaves the process goes through the TerminalDevice and the clocks.
+// with its conversions (the editing keys are the LineEditor's), timed pauses
+// and key waits sharing one queue of keystrokes, the break, the random source
+// and the time of day. Everything that leaves the process goes through the
+// TerminalDevice and the clocks.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/key_decoder.h"
@@ -29,7 +31,7 @@ class Console {
  public:
   // The queue holds this many keystrokes; more are refused with the bell.
   static constexpr std::size_t kQueueCapacity = 4096;
-  static constexpr std::size_t kLineLimit = 255;
+  // Characters already waiting are typed together, this many at most.
   static constexpr std::size_t kRunLimit = 16;
 
   Console(TerminalDevice& terminal, MonotonicClock& clock, TimeOfDayClock& timeOfDay);
@@ -68,9 +70,10 @@ class Console {
   static std::int64_t pauseTicks(std::int32_t seconds);
 
  private:
-  struct Line;
-  void editLine(Line& line);
   Key takeKey();
+  std::string takeRun(const Key& first);
+  void redoFromStart(std::string_view message);
+  void putChars(std::string_view text);
   // Presents the screen and waits once; returns how many keys were pressed.
   std::size_t waitOnce(std::optional<std::int64_t> deadline);
   void queueKey(const Key& key);

@@ -32,6 +32,7 @@ struct EditCase {
   const char* name;
   std::vector<std::string> keys;  // each element arrives on its own
   std::string line;
+  int bells = 0;
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
@@ -44,6 +45,7 @@ TEST_P(EditingKeys, GiveTheLine) {
   h.terminal.type("\r");
   h.console.moveCursor(5, 5);
   EXPECT_EQ(h.console.readLine("? "), GetParam().line);
+  EXPECT_EQ(h.terminal.bells, GetParam().bells);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +71,30 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ControlCharactersAreTyped", {"a\x01\x1a"}, "a\x01\x1a"},
         EditCase{"SuperscriptTwoIsDropped", {"a\xc2\xb2" "b"}, "ab"},
         EditCase{"AccentsAreCodePage850", {"Jo\xc3\xa3o"}, "Jo\xc6o"}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// At 255 characters the line is full. Characters already waiting are typed as
+// runs of up to 16; a run that would pass the limit is typed up to it with one
+// bell, so a long paste keeps its first 255 characters.
+INSTANTIATE_TEST_SUITE_P(
+    LineLimit, EditingKeys,
+    ::testing::Values(
+        EditCase{"CharacterOnAFullLineRings", {std::string(255, 'a'), "b", kBackspace}, std::string(254, 'a'), 1},
+        EditCase{"RunIsTypedUpToTheLimit", {std::string(250, 'a'), "123456789"}, std::string(250, 'a') + "12345", 1},
+        EditCase{"OverwritingRunIsCutAtTheLimit",
+                 {std::string(252, 'a'), kLeft, kLeft, "123456789"},
+                 std::string(250, 'a') + "12345",
+                 1},
+        EditCase{"InsertingRunIsCutAtTheLimit",
+                 {std::string(252, 'a'), kHome, kInsert, "123456789"},
+                 "123" + std::string(252, 'a'),
+                 1},
+        // The first run of 16 passes the limit; the run of the last 4 finds the
+        // line full and rings again.
+        EditCase{"RunsOf16",
+                 {std::string(240, 'a'), std::string(16, 'b') + "cdef"},
+                 std::string(240, 'a') + std::string(15, 'b'),
+                 2}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // What each key leaves of insert mode, the bell and the text, seen on the
@@ -158,19 +184,6 @@ TEST(LineInput, LoneEscClearsTheLineOnceItsTimeoutPasses) {
   EXPECT_EQ(h.console.readLine(""), "d");
 }
 
-TEST(LineInput, RunOfQueuedCharactersStopsAt16) {
-  // 240 typed, then 20 arriving at once: the run of the first 16 passes the
-  // limit and is typed up to it with a bell; the run of the last 4 finds the
-  // line full and rings again.
-  Harness h;
-  h.terminal.type(std::string(240, 'a'));
-  h.terminal.type(std::string(16, 'b') + "cdef");
-  h.terminal.type("\r");
-  h.console.moveCursor(2, 1);
-  EXPECT_EQ(h.console.readLine(""), std::string(240, 'a') + std::string(15, 'b'));
-  EXPECT_EQ(h.terminal.bells, 2);
-}
-
 TEST(LineInput, FullQueueRefusesKeysWithTheBellButAPressStillEndsAPause) {
   Harness h;
   h.terminal.type(std::string(Console::kQueueCapacity + 3, 'a'));
@@ -190,41 +203,6 @@ TEST(LineInput, EnterAloneGivesZeroOrEmptyAtOnce) {
   h.terminal.type("\r");
   EXPECT_EQ(h.console.readNumber("n"), 0.0f);
   EXPECT_EQ(h.console.readText("t"), "");
-}
-
-TEST(LineInput, LineLimitRefusesWithTheBell) {
-  Harness h;
-  h.terminal.type(std::string(255, 'a'));
-  h.terminal.type("b");
-  h.terminal.type(kBackspace);
-  h.terminal.type("\r");
-  h.console.moveCursor(2, 1);
-  const Text line = h.console.readLine("");
-  EXPECT_EQ(line, std::string(254, 'a'));
-  EXPECT_EQ(h.terminal.bells, 1);
-}
-
-TEST(LineInput, QueuedRunThatWouldPassTheLimitIsTypedUpToIt) {
-  Harness h;
-  h.terminal.type(std::string(250, 'a'));
-  h.terminal.type("123456789");
-  h.terminal.type("\r");
-  h.console.moveCursor(2, 1);
-  EXPECT_EQ(h.console.readLine(""), std::string(250, 'a') + "12345");
-  EXPECT_EQ(h.terminal.bells, 1);
-}
-
-TEST(LineInput, OverwritingRunIsCutWhereTheLineWouldPassTheLimit) {
-  // Overwrite from position 250 of a 252-character line: only 5 of the 9 fit.
-  Harness h;
-  h.terminal.type(std::string(252, 'a'));
-  h.terminal.type(kLeft);
-  h.terminal.type(kLeft);
-  h.terminal.type("123456789");
-  h.terminal.type("\r");
-  h.console.moveCursor(2, 1);
-  EXPECT_EQ(h.console.readLine(""), std::string(250, 'a') + "12345");
-  EXPECT_EQ(h.terminal.bells, 1);
 }
 
 TEST(LineInput, TypingToColumn80BlanksTheNextRowAndPutsTheCursorThere) {
