@@ -199,6 +199,18 @@ void runUntilQuit() {
   terminal.restore();
 }
 
+// A child that draws two whole screens in turn, as fast as the terminal
+// takes them.
+[[noreturn]] void drawTwoScreensForever() {
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+  const TextScreen a = filledScreen('a');
+  const TextScreen b = filledScreen('b');
+  for (;;) {
+    terminal.present(a);
+    terminal.present(b);
+  }
+}
+
 TEST_F(PseudoTerminal, RawWhileActiveAndTheExactTermiosBackAfterRestore) {
   std::string out;
   {
@@ -488,15 +500,7 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
 // terminal is too busy to take more) waits for the frame to be complete, so
 // the restored terminal shows one whole screen, never half of two.
 TEST_F(PseudoTerminal, EndingSignalDuringAFrameLeavesAWholeScreen) {
-  const pid_t child = spawn([] {
-    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
-    const TextScreen a = filledScreen('a');
-    const TextScreen b = filledScreen('b');
-    for (;;) {
-      terminal.present(a);
-      terminal.present(b);
-    }
-  });
+  const pid_t child = spawn(drawTwoScreensForever);
   ASSERT_GT(child, 0);
   // Not reading: the terminal fills up and the child waits inside a write.
   std::this_thread::sleep_for(300ms);
@@ -539,15 +543,7 @@ TEST_F(PseudoTerminal, EndingSignalDuringAFrameLeavesAWholeScreen) {
 TEST_F(PseudoTerminal, EndingSignalEndsTheGameWhileTheOutputIsStalled) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
-    const pid_t child = spawn([] {
-      PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
-      const TextScreen a = filledScreen('a');
-      const TextScreen b = filledScreen('b');
-      for (;;) {
-        terminal.present(a);
-        terminal.present(b);
-      }
-    });
+    const pid_t child = spawn(drawTwoScreensForever);
     ASSERT_GT(child, 0);
     // Until the output is full, the child stays busy and the signal ends it
     // all the same; once full, it waits inside a write.
