@@ -276,5 +276,37 @@ TEST_F(GameEnding, InTheBackgroundDrawsNothingAndTheForegroundTakesTheTerminalAg
   expectTerminalGivenBack(game);
 }
 
+// With SIGTTIN ignored, wanting the terminal in the background does not stop
+// the game: it keeps waiting there, drawing nothing, and an fg that sends no
+// signal (bash's, for a running job) still finds it taking the terminal and
+// drawing the whole screen.
+TEST_F(GameEnding, LeftRunningInTheBackgroundItTakesTheTerminalOnAnFgWithoutSignal) {
+  TmuxSession::Options options;
+  options.shell = "bash --norc --noprofile -i";
+  options.ignoredSignal = "TTIN";
+  TmuxSession game(options);
+  ASSERT_TRUE(game.reachNameEntry());
+  game.literal("Jo");
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Jo"; }));
+  const std::string screen = game.capture(true);
+  game.signal(SIGTSTP);
+  ASSERT_TRUE(game.waitUntil([&] { return game.gameState().starts_with("T"); })) << game.gameState();
+  game.writeToTerminal(kMarker);
+  ASSERT_TRUE(game.waitFor(kMarker));
+  const std::string shellScreen = game.capture(true);
+
+  game.continueInBackground();
+  ASSERT_TRUE(game.waitUntil([&] { return !game.gameState().starts_with("T"); })) << game.gameState();
+  EXPECT_EQ(game.capture(true), shellScreen) << "drawn from the background";
+  EXPECT_EQ(game.terminalSettings(), game.settingsBefore());
+
+  game.continueInForeground();
+  EXPECT_TRUE(game.waitUntil([&] { return game.capture(true) == screen; })) << game.capture(true);
+  EXPECT_NE(game.terminalSettings(), game.settingsBefore()) << "raw mode again";
+  game.keys({"Home"});
+  game.literal("X");
+  EXPECT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Xo"; })) << game.row(5);
+}
+
 }  // namespace
 }  // namespace kart

@@ -69,22 +69,26 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
       "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:"
       "handle_sigfpe=0:handle_sigill=0:handle_abort=0\"\n"
       "export ASAN_OPTIONS\n";
-  script += "/bin/sh -c 'echo $$ >\"$0/pid\"; exec \"$@\"' \"$d\" env " + options.environment + " " +
+  const std::string ignore = options.ignoredSignal.empty() ? "" : "trap \"\" " + options.ignoredSignal + "; ";
+  script += "/bin/sh -c '" + ignore + "echo $$ >\"$0/pid\"; exec \"$@\"' \"$d\" env " + options.environment + " " +
             quote(KART_BINARY) + " " + options.input + "\n";
   // A stopped job's status is 128 + the stop signal; it goes on when told to,
-  // in the foreground, or in the background until it stops again (wait
-  // returns then, under job control).
+  // in the foreground, or in the background: until it stops again (wait
+  // returns then, under job control), or left running there.
   auto stoppedBy = [](int sig) { return "[ \"$status\" = " + std::to_string(128 + sig) + " ]"; };
   script += "status=$?\n"
             "while " + stoppedBy(SIGTSTP) + " || " + stoppedBy(SIGTTIN) + " || " + stoppedBy(SIGTTOU) + "; do\n"
             "  while [ ! -e \"$d/fg\" ] && [ ! -e \"$d/bg\" ]; do [ -d \"$d\" ] || exit; sleep 0.02; done\n"
             "  if [ -e \"$d/bg\" ]; then\n"
+            "    how=$(cat \"$d/bg\")\n"
             "    rm -f \"$d/bg\"\n"
             "    bg >/dev/null\n"
-            "    wait \"$(cat \"$d/pid\")\"\n"
-            "    status=$?\n"
-            "    echo $status >\"$d/stopped.new\"\n"
-            "    mv \"$d/stopped.new\" \"$d/stopped\"\n"
+            "    if [ \"$how\" = wait ]; then\n"
+            "      wait \"$(cat \"$d/pid\")\"\n"
+            "      status=$?\n"
+            "      echo $status >\"$d/stopped.new\"\n"
+            "      mv \"$d/stopped.new\" \"$d/stopped\"\n"
+            "    fi\n"
             "  else\n"
             "    rm -f \"$d/fg\"\n"
             "    fg >/dev/null\n"
@@ -109,7 +113,7 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
 bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& environment)
-    : TmuxSession(Options{columns, rows, environment, "", true, "/bin/sh"}) {}
+    : TmuxSession(Options{columns, rows, environment, "", true, "/bin/sh", ""}) {}
 
 TmuxSession::TmuxSession(const Options& options) {
   static int counter = 0;
@@ -190,9 +194,14 @@ void TmuxSession::continueInForeground() {
 
 std::optional<int> TmuxSession::continueInBackgroundUntilStopped(std::chrono::milliseconds timeout) {
   std::filesystem::remove(directory_ + "/stopped");
-  std::ofstream(directory_ + "/bg").put('\n');
+  std::ofstream(directory_ + "/bg") << "wait\n";
   if (!waitUntil([&] { return !readFile("stopped").empty(); }, timeout)) return std::nullopt;
   return std::atoi(readFile("stopped").c_str());
+}
+
+void TmuxSession::continueInBackground() {
+  std::ofstream(directory_ + "/bg") << "go\n";
+  waitUntil([&] { return !std::filesystem::exists(directory_ + "/bg"); });
 }
 
 void TmuxSession::closePane() {

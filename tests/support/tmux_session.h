@@ -46,6 +46,8 @@ class TmuxSession {
     // The shell that runs the wrapper (bash's fg, unlike dash's, sends no
     // SIGCONT to a job that is running).
     std::string shell = "/bin/sh";
+    // A signal the game starts with ignored ("TTIN"), as its parent may leave it.
+    std::string ignoredSignal;
   };
 
   // Printed by the wrapper right after the game ends.
@@ -76,6 +78,8 @@ class TmuxSession {
   // kept by the shell), and waits until it stops again; its wait status then
   // (128 + the stop signal), or nullopt if it did not stop.
   std::optional<int> continueInBackgroundUntilStopped(std::chrono::milliseconds timeout = kTimeout);
+  // The same, leaving it running there (the shell waits for fg or bg again).
+  void continueInBackground();
   // Closes the pane, as closing a terminal window would: a hang-up.
   void closePane();
   // Writes to the pane's terminal from outside, as another program would.
