@@ -66,7 +66,7 @@ void forEachHandledSignal(Action action) {
 }
 
 // How long an ending signal lets a stuck frame go on, and then the reset.
-constexpr std::int64_t kFrameGraceNanos = 500'000'000;
+constexpr std::int64_t kFrameGraceNanos = 600'000'000;
 constexpr std::int64_t kResetGraceNanos = 300'000'000;
 
 volatile std::sig_atomic_t resizeRequested = 0;  // SIGWINCH

@@ -5,8 +5,8 @@
 // with calls that are safe in a handler (write and tcsetattr, from a reset
 // string published in advance), and then does what it would have done, so
 // that the exit status still shows the signal. One that arrives while a frame
-// is being written lets the frame finish first, unless the output stays stuck
-// for more than half a second: the process ends within a second whatever the
+// is being written lets the frame finish first, for at most 0.6 seconds, and
+// the reset gets 0.3 more: the process ends within a second whatever the
 // output is doing.
 #pragma once
 
