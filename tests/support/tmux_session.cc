@@ -54,7 +54,8 @@ std::vector<std::string> lines(const std::string& text) {
 // SIGHUP is caught (not ignored, which the game would inherit), and job
 // control can be left off, since the shell gives up when it cannot take the
 // terminal back. SIGINT is caught too: a shell whose foreground job died of
-// it may raise it on itself. The status is written last, after the settings are taken.
+// it may raise it on itself. The status is written last, after the settings
+// are taken.
 std::string wrapperScript(const std::string& directory, const TmuxSession::Options& options) {
   std::string script = "d=" + quote(directory) + "\n";
   // Job control first: bash takes its terminal from standard error then.
@@ -189,18 +190,24 @@ void TmuxSession::signal(int number) {
 }
 
 void TmuxSession::continueInForeground() {
-  std::ofstream(directory_ + "/fg").put('\n');
+  tell("fg", "");
+}
+
+void TmuxSession::tell(const std::string& name, const std::string& text) {
+  // Written whole before the wrapper can see it.
+  std::ofstream(directory_ + "/" + name + ".new") << text << "\n";
+  std::filesystem::rename(directory_ + "/" + name + ".new", directory_ + "/" + name);
 }
 
 std::optional<int> TmuxSession::continueInBackgroundUntilStopped(std::chrono::milliseconds timeout) {
   std::filesystem::remove(directory_ + "/stopped");
-  std::ofstream(directory_ + "/bg") << "wait\n";
+  tell("bg", "wait");
   if (!waitUntil([&] { return !readFile("stopped").empty(); }, timeout)) return std::nullopt;
   return std::atoi(readFile("stopped").c_str());
 }
 
 void TmuxSession::continueInBackground() {
-  std::ofstream(directory_ + "/bg") << "go\n";
+  tell("bg", "go");
   waitUntil([&] { return !std::filesystem::exists(directory_ + "/bg"); });
 }
 

@@ -43,8 +43,9 @@ class TmuxSession {
     std::string input;
     // Whether the game runs as a job of its own, as under an interactive shell.
     bool jobControl = true;
-    // The shell that runs the wrapper (bash's fg, unlike dash's, sends no
-    // SIGCONT to a job that is running).
+    // The command that runs the wrapper ("bash -i": bash's fg, unlike dash's,
+    // sends no SIGCONT to a job that is running; only an interactive bash
+    // hands its terminal to its jobs).
     std::string shell = "/bin/sh";
     // A signal the game starts with ignored ("TTIN"), as its parent may leave it.
     std::string ignoredSignal;
@@ -123,6 +124,8 @@ class TmuxSession {
 
  private:
   std::string run(const std::string& tmuxArguments);
+  // Leaves a request for the wrapper in its directory.
+  void tell(const std::string& name, const std::string& text);
   std::string readFile(const std::string& name);
   std::string paneFormat(const std::string& format);
 
