@@ -1,8 +1,8 @@
 // Every way the real binary ends in a real terminal (tmux): the exit status,
 // or the signal in the wait status, and the terminal given back as it was:
 // the shell's settings, the cursor shown, the colours reset, the last screen
-// kept. Suspending from outside is here too: it gives the terminal back for a
-// while.
+// kept. Suspending from outside and the background are here too: they give
+// the terminal back for a while.
 #include <signal.h>
 
 #include <cerrno>
