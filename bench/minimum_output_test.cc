@@ -71,7 +71,7 @@ TEST_F(MinimalWriterTest, AnUnchangedScreenCostsNothing) {
 
 TEST_F(MinimalWriterTest, OneRunOneMoveOneColour) {
   screen.moveCursor(10, 20);
-  screen.setColors(2, 0);
+  screen.setColors(Colour::Green, Colour::Black);
   screen.printText("Ana", false);
   const TransitionCost cost = writer.transition(screen);
   EXPECT_EQ(cost.runs, 1u);

@@ -22,14 +22,14 @@ int main(int argc, char** argv) {
   kart::PosixTerminal terminal;
   kart::Console console(terminal, clock, timeOfDay);
   try {
-    console.enterTextMode();
+    console.screen().enterTextMode();
     for (int seconds : pauses) {
-      console.clearScreen();
-      console.printText("pausa de " + std::to_string(seconds) + " s", true);
+      console.screen().clearScreen();
+      console.screen().printText("pausa de " + std::to_string(seconds) + " s", true);
       console.pauseSeconds(seconds);
     }
-    console.clearScreen();
-    console.printText("fim", true);
+    console.screen().clearScreen();
+    console.screen().printText("fim", true);
     console.waitForKey();
   } catch (const kart::ProgramExit&) {
   }

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned char op : plan) {
       const int row = op % kart::kRows + 1;
       const int column = (op / kart::kRows) % 2 == 0 ? 1 + op % kart::kColumns : kart::kColumns - op % 3;
-      console.moveCursor(row, column);
+      console.screen().moveCursor(row, column);
       const std::string_view prompt = std::string_view("Digite seu nome: ").substr(op % 18);
       switch ((op >> 5) % 4) {
         case 0: {

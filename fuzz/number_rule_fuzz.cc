@@ -22,7 +22,7 @@ void require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using kart::NumberConversion;
   using Outcome = NumberConversion::Outcome;
-  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  const kart::TextView line(data, size);
 
   const NumberConversion result = kart::convertNumber(line);
   if (result.outcome == Outcome::Accepted) {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(hasMessage == (result.outcome == Outcome::Overflow || result.outcome == Outcome::TypeMismatch));
 
   require(kart::convertNumber(line) == result);
-  require(kart::convertNumber(" \t" + std::string(line)) == result);
-  require(kart::convertNumber(std::string(line) + "\n ") == result);
+  require(kart::convertNumber(kart::cp850(" \t") + kart::Text(line)) == result);
+  require(kart::convertNumber(kart::Text(line) + kart::cp850("\n ")) == result);
   return 0;
 }

@@ -18,16 +18,16 @@ void require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  const kart::TextView line(data, size);
   const std::optional<kart::Text> text = kart::convertText(line);
 
-  require(kart::convertText(" \t\n" + std::string(line)) == text);
+  require(kart::convertText(kart::cp850(" \t\n") + kart::Text(line)) == text);
   if (!text) return 0;
   require(text->size() <= line.size());
-  require(line.find(*text) != std::string_view::npos);
+  require(line.find(*text) != kart::TextView::npos);
 
-  const std::size_t start = line.find_first_not_of(" \t\n");
-  const bool quoted = start != std::string_view::npos && line[start] == '"';
+  const std::size_t start = line.find_first_not_of(kart::cp850(" \t\n"));
+  const bool quoted = start != kart::TextView::npos && line[start] == '"';
   if (quoted) {
     require(text->find('"') == kart::Text::npos);
   } else {

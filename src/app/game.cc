@@ -1,3 +1,5 @@
+// The routes that join the subsystems' hubs, and the loop that runs the
+// screen graph until a screen or the console ends the program.
 #include "app/game.h"
 
 #include "career/menus.h"
@@ -21,7 +23,7 @@ int runScreens(Game& game, NextScreen first) {
 }
 
 int runGame(Console& console, CareerState& career) {
-  console.enterTextMode();
+  console.screen().enterTextMode();
   Game game{console, career, gameRoutes()};
   return runScreens(game, {runOpening});
 }

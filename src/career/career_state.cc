@@ -6,13 +6,13 @@
 
 namespace kart {
 
-double itemLevelSum(const CareerState& career) {
+double itemLevelMean(const CareerState& career) {
   double sum = 0;
   for (auto slot : kCarSlots) sum += static_cast<double>((career.*slot).level);
-  return sum;
+  return sum / static_cast<double>(kCarSlots.size());
 }
 
-float carLevel(const CareerState& career) { return static_cast<float>(itemLevelSum(career) / 7); }
+float carLevel(const CareerState& career) { return static_cast<float>(itemLevelMean(career)); }
 
 void startNewSeason(CareerState& career) {
   career.playerPoints = 0;
@@ -23,8 +23,8 @@ void startNewSeason(CareerState& career) {
 
 void addMoney(CareerState& career, std::int64_t amount) {
   const std::int64_t sum = std::int64_t{career.money} + amount;
-  career.money = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  career.money = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                                    std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace kart

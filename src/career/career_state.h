@@ -31,6 +31,26 @@ enum Rival : std::size_t {
   kRivalCount,
 };
 
+// The figures of the race now run or last run. Each race writes them as it
+// goes, and nothing else does: not even a new season resets them. What a
+// race leaves unwritten keeps the value of an earlier race (the strategy
+// level and the tyre-type text after a tyre answer other than 1 or 2).
+struct RaceFigures {
+  Text grandPrixName;
+  std::int16_t weather = 0;
+  Text weatherText;
+  float stopsChoice = 0;
+  float tyreChoice = 0;
+  float strategyLevel = 0;
+  std::int16_t gridPosition = 0;
+  std::int16_t finishPosition = 0;
+  Text tyreTypeText;
+  float prize = 0;
+  std::array<Text, 6> resultSlots;
+
+  bool operator==(const RaceFigures&) const = default;
+};
+
 struct CareerState {
   std::int32_t money = 225000;
   float season = 2002;
@@ -49,18 +69,8 @@ struct CareerState {
   PartSlot pitEquipment;
 
   float raceNumber = 0;
-  Text grandPrixName;
-  std::int16_t weather = 0;
-  Text weatherText;
-  float stopsChoice = 0;
-  float tyreChoice = 0;
-  float strategyLevel = 0;
-  std::int16_t gridPosition = 0;
-  std::int16_t finishPosition = 0;
-  Text tyreTypeText;
-  float prize = 0;
+  RaceFigures race;
   float playerPoints = 0;
-  std::array<Text, 6> resultSlots;
   std::array<float, kRivalCount> rivalPoints{};
   Text championName;
 
@@ -69,13 +79,13 @@ struct CareerState {
 
 // The seven slots in the order in which their levels are added.
 inline constexpr std::array<PartSlot CareerState::*, 7> kCarSlots = {
-    &CareerState::tyres,   &CareerState::fuel,      &CareerState::chassis,
-    &CareerState::engine,  &CareerState::brakes,    &CareerState::mechanics,
-    &CareerState::pitEquipment,
+    &CareerState::tyres,  &CareerState::fuel,      &CareerState::chassis,      &CareerState::engine,
+    &CareerState::brakes, &CareerState::mechanics, &CareerState::pitEquipment,
 };
 
-// The sum of the seven levels, exact in double precision.
-double itemLevelSum(const CareerState& career);
+// The mean of the seven levels in double precision, from their sum, which
+// is exact there.
+double itemLevelMean(const CareerState& career);
 // The mean of the seven levels, rounded once to single precision.
 float carLevel(const CareerState& career);
 void startNewSeason(CareerState& career);

@@ -2,74 +2,106 @@
 #include "career/menus.h"
 
 #include <array>
-#include <string_view>
 
+#include "console/screen_table.h"
 
 namespace kart {
 namespace {
 
-// The maker's logo, columns 9 to 19 of rows 8 to 12.
-constexpr std::array<std::string_view, 5> kMakerArt = {
-    "@@ @  @@ @@",
-    "@@ @  @@ @@",
-    "@@ @  @@ @ ",
-    "@@ @  @@ @@",
-    " @ @@ @@ @ ",
-};
+// The maker's logo, columns 9 to 19 of rows 8 to 12. The last row goes on
+// with two blanks and the maker line, which is empty, as one printed line.
+constexpr std::array<ScreenLine, 5> kLogoLines = {{
+    {8, 9, "@@ @  @@ @@"},
+    {9, 9, "@@ @  @@ @@"},
+    {10, 9, "@@ @  @@ @ "},
+    {11, 9, "@@ @  @@ @@"},
+    {12, 9, " @ @@ @@ @   "},
+}};
 
-// The title, columns 20 to 57 of rows 8 to 12.
-constexpr std::array<std::string_view, 5> kTitleArt = {
-    "@ @  @  @@  @@@ @@@ @ @ @@ @ @ @@@  @ ",
-    "@ @ @ @ @ @  @  @ @ @ @ @  @@@   @ @ @",
-    "@@  @@@ @@   @  @ @ @ @ @@ @@@  @  @@@",
-    "@ @ @ @ @ @  @  @ @ @ @ @  @@@ @   @ @",
-    "@ @ @ @ @ @  @  @@@  @  @@ @ @ @@@ @ @",
-};
+constexpr std::array<ScreenLine, 2> kPresentationLines = {{
+    {7, 7, "Apresenta"},
+    {13, 7, "O MAIS REAL JOGO DE F1 NO ESTILO MANAGER !"},
+}};
+
+// In red: the title, columns 20 to 57 of rows 8 to 12, and its version line.
+constexpr std::array<ScreenLine, 6> kTitleLines = {{
+    {8, 20, "@ @  @  @@  @@@ @@@ @ @ @@ @ @ @@@  @ "},
+    {9, 20, "@ @ @ @ @ @  @  @ @ @ @ @  @@@   @ @ @"},
+    {10, 20, "@@  @@@ @@   @  @ @ @ @ @@ @@@  @  @@@"},
+    {11, 20, "@ @ @ @ @ @  @  @ @ @ @ @  @@@ @   @ @"},
+    {12, 20, "@ @ @ @ @ @  @  @@@  @  @@ @ @ @@@ @ @"},
+    {13, 20, "KARTOVENZA - Temporada 2002 - Versão 1.5"},
+}};
+
+// In blue.
+constexpr std::array<ScreenLine, 3> kTitleChoices = {{
+    {18, 25, "(1) - Iniciar"},
+    {19, 25, "(2) - Ajuda"},
+    {20, 25, "(3) - Sair"},
+}};
+
+constexpr std::array<ScreenLine, 5> kHelpLines = {{
+    {7, 7, "Bem vindo ao mundo da F1!"},
+    {9, 7, "Seja um bem-sucedido empresário da F1, e leve sua"},
+    {10, 7, "equipe ao topo do pódium e da fama !"},
+    {12, 7, "Bons Negócios !"},
+    {20, 7, "Pressione ENTER !"},
+}};
+
+// The box of the main menu and the choices inside it.
+constexpr std::array<ScreenLine, 10> kMainMenuBox = {{
+    {10, 15, "@@@@@@@@@@@@@@@@@@@@@@"},
+    {11, 15, "@                    @"},
+    {12, 15, "@                    @"},
+    {13, 15, "@                    @"},
+    {14, 15, "@                    @"},
+    {15, 15, "@                    @"},
+    {16, 15, "@@@@@@@@@@@@@@@@@@@@@@"},
+    {12, 17, " (1) - CORRIDA"},
+    {13, 17, " (2) - EQUIPE"},
+    {14, 17, " (3) - SAIR"},
+}};
+
+// The career's names and figures to the right of the box.
+void printCareerFigures(TextScreen& s, const CareerState& career) {
+  printAt(s, 8, 40, "Manager ");
+  s.moveCursor(8, 48);
+  printInColour(s, Colour::Green, career.managerName, kLineEnd);
+  printAt(s, 10, 40, "Equipe ");
+  s.moveCursor(10, 47);
+  printInColour(s, Colour::Green, career.teamName, kLineEnd);
+  printAt(s, 12, 40, "Dinheiro           ", career.money, kLineEnd);
+  printAt(s, 14, 40, "Temporada          ", career.season, kLineEnd);
+  printAt(s, 16, 40, "Pole Positions :   ", career.polePositions, kLineEnd);
+  printAt(s, 17, 40, "Vitórias :         ", career.wins, kLineEnd);
+  printAt(s, 18, 40, "Temporadas ganhas: ", career.seasonsWon, kLineEnd);
+}
 
 }  // namespace
 
 NextScreen runOpening(Game& game) {
   Console& c = game.console;
-  c.clearScreen();
-  for (std::size_t i = 0; i < kMakerArt.size(); ++i) {
-    c.moveCursor(8 + static_cast<int>(i), 9);
-    const bool last = i + 1 == kMakerArt.size();
-    c.printText(kMakerArt[i], !last);
-    if (last) {
-      c.printText("  ", false);
-      c.printText("", true);  // the maker line
-    }
-  }
+  TextScreen& s = c.screen();
+  s.clearScreen();
+  printLines(s, kLogoLines);
   c.pauseSeconds(2);
-  c.clearScreen();
-  c.moveCursor(7, 7);
-  c.printText("Apresenta", true);
-  c.moveCursor(13, 7);
-  c.printText("O MAIS REAL JOGO DE F1 NO ESTILO MANAGER !", true);
+  s.clearScreen();
+  printLines(s, kPresentationLines);
   c.pauseSeconds(3);
   return {runTitleMenu};
 }
 
 NextScreen runTitleMenu(Game& game) {
   Console& c = game.console;
-  c.clearScreen();
-  c.setColors(4, 0);
-  for (std::size_t i = 0; i < kTitleArt.size(); ++i) {
-    c.moveCursor(8 + static_cast<int>(i), 20);
-    c.printText(kTitleArt[i], true);
-  }
-  c.moveCursor(13, 20);
-  c.printText("KARTOVENZA - Temporada 2002 - Versão 1.5"_cp, true);
-  c.setColors(1, 0);
-  c.moveCursor(18, 25);
-  c.printText("(1) - Iniciar", true);
-  c.moveCursor(19, 25);
-  c.printText("(2) - Ajuda", true);
-  c.moveCursor(20, 25);
-  c.printText("(3) - Sair", true);
-  c.setColors(7, 0);
-  c.moveCursor(22, 25);
-  const float answer = c.readNumber("Pressione o nº e ENTER :"_cp);
+  TextScreen& s = c.screen();
+  s.clearScreen();
+  s.setColors(Colour::Red, Colour::Black);
+  printLines(s, kTitleLines);
+  s.setColors(Colour::Blue, Colour::Black);
+  printLines(s, kTitleChoices);
+  s.setColors(Colour::LightGrey, Colour::Black);
+  s.moveCursor(22, 25);
+  const float answer = c.readNumber("Pressione o nº e ENTER :");
   if (selects(answer, 1)) return {runNameEntry};
   if (selects(answer, 2)) return {runHelpScreen};
   if (selects(answer, 3)) return kEndOfProgram;
@@ -78,83 +110,31 @@ NextScreen runTitleMenu(Game& game) {
 
 NextScreen runHelpScreen(Game& game) {
   Console& c = game.console;
-  c.clearScreen();
-  c.moveCursor(7, 7);
-  c.printText("Bem vindo ao mundo da F1!", true);
-  c.moveCursor(9, 7);
-  c.printText("Seja um bem-sucedido empresário da F1, e leve sua"_cp, true);
-  c.moveCursor(10, 7);
-  c.printText("equipe ao topo do pódium e da fama !"_cp, true);
-  c.moveCursor(12, 7);
-  c.printText("Bons Negócios !"_cp, true);
-  c.moveCursor(20, 7);
-  c.printText("Pressione ENTER !", true);
+  c.screen().clearScreen();
+  printLines(c.screen(), kHelpLines);
   c.waitForKey();
   return {runOpening};
 }
 
 NextScreen runNameEntry(Game& game) {
   Console& c = game.console;
-  c.clearScreen();
-  c.moveCursor(5, 5);
+  TextScreen& s = c.screen();
+  s.clearScreen();
+  s.moveCursor(5, 5);
   game.career.managerName = c.readText("Digite seu nome: ");
-  c.moveCursor(10, 5);
+  s.moveCursor(10, 5);
   game.career.teamName = c.readText("Nome da sua equipe: ");
   return {game.routes.mainMenu};
 }
 
 NextScreen runMainMenu(Game& game) {
   Console& c = game.console;
-  const CareerState& career = game.career;
-  c.clearScreen();
-  c.setColors(7, 0);
-  const Text edge(22, '@');
-  const Text side = "@" + Text(20, ' ') + "@";
-  c.moveCursor(10, 15);
-  c.printText(edge, true);
-  for (int row = 11; row <= 15; ++row) {
-    c.moveCursor(row, 15);
-    c.printText(side, true);
-  }
-  c.moveCursor(16, 15);
-  c.printText(edge, true);
-  c.moveCursor(12, 17);
-  c.printText(" (1) - CORRIDA", true);
-  c.moveCursor(13, 17);
-  c.printText(" (2) - EQUIPE", true);
-  c.moveCursor(14, 17);
-  c.printText(" (3) - SAIR", true);
-
-  c.moveCursor(8, 40);
-  c.printText("Manager ", false);
-  c.setColors(2, 0);
-  c.moveCursor(8, 48);
-  c.printText(career.managerName, true);
-  c.setColors(7, 0);
-  c.moveCursor(10, 40);
-  c.printText("Equipe ", false);
-  c.setColors(2, 0);
-  c.moveCursor(10, 47);
-  c.printText(career.teamName, true);
-  c.setColors(7, 0);
-
-  c.moveCursor(12, 40);
-  c.printText("Dinheiro           ", false);
-  c.printNumber(career.money, true);
-  c.moveCursor(14, 40);
-  c.printText("Temporada          ", false);
-  c.printNumber(career.season, true);
-  c.moveCursor(16, 40);
-  c.printText("Pole Positions :   ", false);
-  c.printNumber(career.polePositions, true);
-  c.moveCursor(17, 40);
-  c.printText("Vitórias :         "_cp, false);
-  c.printNumber(career.wins, true);
-  c.moveCursor(18, 40);
-  c.printText("Temporadas ganhas: ", false);
-  c.printNumber(career.seasonsWon, true);
-
-  c.moveCursor(20, 15);
+  TextScreen& s = c.screen();
+  s.clearScreen();
+  s.setColors(Colour::LightGrey, Colour::Black);
+  printLines(s, kMainMenuBox);
+  printCareerFigures(s, game.career);
+  s.moveCursor(20, 15);
   const float answer = c.readNumber("Sua Escolha : ");
   if (selects(answer, 1)) return {game.routes.raceEntry};
   if (selects(answer, 2)) return {game.routes.teamMenu};

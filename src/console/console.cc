@@ -15,6 +15,10 @@ namespace {
 // One timer tick is 65536 / 1193182 of a second.
 constexpr double kTickNanos = 65536.0 * 1e9 / 1193182.0;
 
+// A pause of this many seconds (2^17) or more has no time limit, like one of
+// 0 or fewer: it waits for a key.
+constexpr std::int32_t kUntimedPauseSeconds = 131072;
+
 }  // namespace
 
 Console::Console(TerminalDevice& terminal, MonotonicClock& clock, TimeOfDayClock& timeOfDay)
@@ -77,7 +81,7 @@ std::int64_t Console::tickDeadline(std::int64_t ticks) {
 }
 
 void Console::pauseSeconds(std::int32_t seconds) {
-  if (seconds <= 0 || seconds >= 131072) {
+  if (seconds <= 0 || seconds >= kUntimedPauseSeconds) {
     waitForKey();
     return;
   }
@@ -95,8 +99,6 @@ void Console::waitForKey() {
 void Console::waitUntil(std::int64_t deadline) {
   while (clock_.nowNanos() < deadline) waitOnce(deadline);
 }
-
-void Console::endProgram() { throw ProgramExit{0}; }
 
 void Console::breakProgram() {
   queue_.clear();
@@ -144,9 +146,10 @@ void Console::redoFromStart(std::string_view message) {
   screen_.newLine();
 }
 
-// Writes character by character, without the fit rule of printText.
-void Console::putChars(std::string_view text) {
-  for (char c : text) screen_.putChar(static_cast<std::uint8_t>(c));
+// Writes a text of the source (UTF-8) character by character, without the
+// fit rule of printText.
+void Console::putChars(std::string_view utf8) {
+  for (unsigned char c : cp850(utf8)) screen_.putChar(c);
 }
 
 Text Console::readLine(std::string_view prompt) {
@@ -160,16 +163,16 @@ Text Console::readLine(std::string_view prompt) {
     const LineEditor::Reply reply =
         key.code == KeyCode::Character ? editor.type(takeRun(key)) : editor.press(key.code);
     if (reply == LineEditor::Reply::Bell) terminal_.bell();
-    if (reply == LineEditor::Reply::Done) return Text(editor.line());
+    if (reply == LineEditor::Reply::Done) return editor.line();
   }
 }
 
 // A typed character and the characters already waiting behind it, which are
 // typed together: up to 16 in all.
-std::string Console::takeRun(const Key& first) {
-  std::string run(1, static_cast<char>(first.character));
+Text Console::takeRun(const Key& first) {
+  Text run(1, first.character);
   while (run.size() < kRunLimit && !queue_.empty() && queue_.front().code == KeyCode::Character) {
-    run += static_cast<char>(queue_.front().character);
+    run += queue_.front().character;
     queue_.pop_front();
   }
   return run;

@@ -40,18 +40,9 @@ class Console {
   const TextScreen& screen() const { return screen_; }
   RandomSource& random() { return random_; }
 
-  // The text screen operations, as the screens call them.
-  void enterTextMode() { screen_.enterTextMode(); }
-  void clearScreen() { screen_.clearScreen(); }
-  void moveCursor(int row, int column) { screen_.moveCursor(row, column); }
-  void setColors(int foreground, int background) { screen_.setColors(foreground, background); }
-  void printText(std::string_view text, bool endLine) { screen_.printText(text, endLine); }
-  void printNumber(std::int16_t value, bool endLine) { screen_.printNumber(value, endLine); }
-  void printNumber(std::int32_t value, bool endLine) { screen_.printNumber(value, endLine); }
-  void printNumber(float value, bool endLine) { screen_.printNumber(value, endLine); }
-
-  // Line input: writes the prompt, edits a line, converts it; a line that does
-  // not convert shows "Redo from start" and is asked again.
+  // Line input: writes the prompt (UTF-8, shown in code page 850), edits a
+  // line, converts it; a line that does not convert shows "Redo from start"
+  // and is asked again.
   float readNumber(std::string_view prompt);
   Text readText(std::string_view prompt);
   // One edited line as typed, before any conversion.
@@ -60,7 +51,6 @@ class Console {
   // Waits n seconds in timer ticks, or until a key arrives (which stays queued).
   void pauseSeconds(std::int32_t seconds);
   void waitForKey();
-  [[noreturn]] void endProgram();
 
   float timeOfDaySeconds();
   void reseedFromClock();
@@ -71,9 +61,9 @@ class Console {
 
  private:
   Key takeKey();
-  std::string takeRun(const Key& first);
+  Text takeRun(const Key& first);
   void redoFromStart(std::string_view message);
-  void putChars(std::string_view text);
+  void putChars(std::string_view utf8);
   // Presents the screen and waits once; returns how many keys were pressed.
   std::size_t waitOnce(std::optional<std::int64_t> deadline);
   void queueKey(const Key& key);

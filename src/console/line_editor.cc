@@ -16,7 +16,7 @@ constexpr std::uint8_t kDroppedCharacter = 253;  // ² is never typed into a lin
 std::int64_t cellIndex(int row, int column) { return std::int64_t{row - 1} * kColumns + column - 1; }
 
 // A word is a run of the characters 0 to 9, A to Z and a to z.
-bool isWordCharacter(char c) {
+bool isWordCharacter(std::uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
@@ -36,8 +36,8 @@ void LineEditor::showCursor(bool shown) {
   screen_.showCursor(shown);
 }
 
-LineEditor::Reply LineEditor::type(std::string characters) {
-  std::erase(characters, static_cast<char>(kDroppedCharacter));
+LineEditor::Reply LineEditor::type(Text characters) {
+  std::erase(characters, kDroppedCharacter);
   return typeRun(std::move(characters));
 }
 
@@ -78,7 +78,7 @@ LineEditor::Reply LineEditor::press(KeyCode key) {
 // A run that would pass the limit is typed only as far as the limit, so a long
 // paste keeps its first 255 characters rather than losing a run from its middle
 // while a shorter run after it still fits.
-LineEditor::Reply LineEditor::typeRun(std::string run) {
+LineEditor::Reply LineEditor::typeRun(Text run) {
   Reply reply = Reply::Edited;
   const std::size_t room = kLineLimit - (insert_ ? line_.size() : position_);
   if (run.size() > room) {
@@ -137,7 +137,7 @@ LineEditor::Reply LineEditor::left() {
 
 // At the end of the line Right adds a blank, as the space bar would.
 LineEditor::Reply LineEditor::right() {
-  if (position_ == line_.size()) return typeRun(" ");
+  if (position_ == line_.size()) return typeRun(Text(1, ' '));
   goTo(position_ + 1);
   return Reply::Edited;
 }
@@ -187,7 +187,7 @@ LineEditor::Reply LineEditor::switchInsert() {
 }
 
 // Blanks up to the next position that is a multiple of 8, typed as characters are.
-LineEditor::Reply LineEditor::tab() { return typeRun(std::string(8 - position_ % 8, ' ')); }
+LineEditor::Reply LineEditor::tab() { return typeRun(Text(8 - position_ % 8, ' ')); }
 
 LineEditor::Reply LineEditor::switchLegend() {
   screen_.setLegendShown(!screen_.legendShown());
@@ -207,7 +207,7 @@ std::int64_t LineEditor::anchorCell() {
 }
 
 std::uint8_t LineEditor::characterAt(std::size_t position) const {
-  return position < line_.size() ? static_cast<std::uint8_t>(line_[position]) : ' ';
+  return position < line_.size() ? line_[position] : ' ';
 }
 
 // Puts the cursor on the cell of a position, kept on the screen.

@@ -10,8 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
+#include "console/cp850.h"
 #include "console/keys.h"
 #include "console/text_screen.h"
 
@@ -32,15 +31,15 @@ class LineEditor {
   void showCursor(bool shown);
   // Types characters that arrived together, inserted or overwriting as the
   // mode says. A run that would pass the limit is typed up to it and rings.
-  Reply type(std::string characters);
+  Reply type(Text characters);
   // Acts on any other key of the editing table but the break, which the
   // console handles.
   Reply press(KeyCode key);
 
-  const std::string& line() const { return line_; }
+  const Text& line() const { return line_; }
 
  private:
-  Reply typeRun(std::string run);
+  Reply typeRun(Text run);
   void goTo(std::size_t target);
   void erase(std::size_t from, std::size_t count);
 
@@ -71,7 +70,7 @@ class LineEditor {
   void redrawFrom(std::size_t from, std::size_t oldLength);
 
   TextScreen& screen_;
-  std::string line_;
+  Text line_;
   std::size_t position_ = 0;
   bool insert_ = false;
   std::int64_t anchor_ = 0;     // cell index of the first character

@@ -68,11 +68,11 @@ DecimalFigure roundToSevenDigits(float magnitude) {
   return figure;
 }
 
-Text writeFigure(const DecimalFigure& figure) {
+std::string writeFigure(const DecimalFigure& figure) {
   const std::string digits = std::to_string(figure.digits);
   const int n = static_cast<int>(digits.size());
   const int e = figure.exponent;
-  Text out;
+  std::string out;
   if (n + e > 7 || e < -7) {
     out += digits[0];
     if (n > 1) {
@@ -101,22 +101,22 @@ Text writeFigure(const DecimalFigure& figure) {
 
 }  // namespace
 
-Text formatNumber(std::int16_t value) { return formatNumber(static_cast<std::int32_t>(value)); }
+std::string formatNumber(std::int16_t value) { return formatNumber(static_cast<std::int32_t>(value)); }
 
-Text formatNumber(std::int32_t value) {
+std::string formatNumber(std::int32_t value) {
   // Widened first: the magnitude of -2147483648 does not fit in 32 bits.
   const std::int64_t wide = value;
-  Text out(1, wide < 0 ? '-' : ' ');
+  std::string out(1, wide < 0 ? '-' : ' ');
   out += std::to_string(wide < 0 ? -wide : wide);
   return out;
 }
 
-Text formatNumber(float value) {
+std::string formatNumber(float value) {
   if (value == 0) return " 0";
   // The game never computes these; they get a readable text rather than
   // digits read out of a non-number.
   if (std::isnan(value)) return " NAN";
-  Text out(1, std::signbit(value) ? '-' : ' ');
+  std::string out(1, std::signbit(value) ? '-' : ' ');
   if (std::isinf(value)) return out + "INF";
   return out + writeFigure(roundToSevenDigits(std::fabs(value)));
 }

@@ -236,28 +236,27 @@ std::string_view conversionMessage(NumberConversion::Outcome outcome) {
   }
 }
 
-NumberConversion convertNumber(std::string_view line) {
-  LineScanner in(line);
+NumberConversion convertNumber(TextView line) {
+  // The rule reads only ASCII, which is the same bytes in code page 850.
+  LineScanner in(std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
   in.skipBlanks();
   const ScannedNumber number = in.peek() == '&' ? scanPattern(in) : scanDecimal(in);
 
   switch (in.peek()) {
     case '!':
-    case '#':
-      in.advance();
-      break;
+    case '#': in.advance(); break;
     case '%':
       if (!wholeWithin(number, -32768, 32767)) return {Outcome::TypeMismatch, 0};
       in.advance();
       break;
     case '&':
-      if (!wholeWithin(number, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())) {
+      if (!wholeWithin(number, std::numeric_limits<std::int32_t>::min(),
+                       std::numeric_limits<std::int32_t>::max())) {
         return {Outcome::TypeMismatch, 0};
       }
       in.advance();
       break;
-    default:
-      break;
+    default: break;
   }
 
   in.skipBlanks();
@@ -266,23 +265,23 @@ NumberConversion convertNumber(std::string_view line) {
   return {Outcome::Accepted, number.value};
 }
 
-std::optional<Text> convertText(std::string_view line) {
+std::optional<Text> convertText(TextView line) {
   std::size_t start = 0;
-  while (start < line.size() && isBlank(line[start])) ++start;
-  const std::string_view rest = line.substr(start);
+  while (start < line.size() && isBlank(static_cast<char>(line[start]))) ++start;
+  const TextView rest = line.substr(start);
 
   if (!rest.empty() && rest.front() == '"') {
     const std::size_t closing = rest.find('"', 1);
-    if (closing == std::string_view::npos) return Text(rest.substr(1));
-    for (const char c : rest.substr(closing + 1)) {
-      if (!isBlank(c)) return std::nullopt;
+    if (closing == TextView::npos) return Text(rest.substr(1));
+    for (const unsigned char c : rest.substr(closing + 1)) {
+      if (!isBlank(static_cast<char>(c))) return std::nullopt;
     }
     return Text(rest.substr(1, closing - 1));
   }
 
-  if (rest.find(',') != std::string_view::npos) return std::nullopt;
+  if (rest.find(',') != TextView::npos) return std::nullopt;
   const std::size_t last = rest.find_last_not_of(' ');
-  if (last == std::string_view::npos) return Text{};
+  if (last == TextView::npos) return Text{};
   return Text(rest.substr(0, last + 1));
 }
 

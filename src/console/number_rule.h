@@ -21,7 +21,7 @@ struct NumberConversion {
 // an empty view when there is none.
 std::string_view conversionMessage(NumberConversion::Outcome outcome);
 
-NumberConversion convertNumber(std::string_view line);
-std::optional<Text> convertText(std::string_view line);
+NumberConversion convertNumber(TextView line);
+std::optional<Text> convertText(TextView line);
 
 }  // namespace kart

@@ -47,6 +47,8 @@ std::int16_t drawIntFromUniform(float u, float span, float base) {
   return static_cast<std::int16_t>(rounded);
 }
 
-std::int16_t RandomSource::drawInt(float span, float base) { return drawIntFromUniform(nextUniform(), span, base); }
+std::int16_t RandomSource::drawInt(float span, float base) {
+  return drawIntFromUniform(nextUniform(), span, base);
+}
 
 }  // namespace kart

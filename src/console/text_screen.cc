@@ -1,6 +1,8 @@
 // Cell, cursor and scrolling rules of the text screen.
 #include "console/text_screen.h"
 
+#include <cassert>
+
 #include "console/number_format.h"
 
 namespace kart {
@@ -8,16 +10,15 @@ namespace kart {
 TextScreen::TextScreen() { clearScreen(); }
 
 void TextScreen::enterTextMode() {
-  foreground_ = 7;
-  background_ = 0;
+  setColors(Colour::LightGrey, Colour::Black);
   cursorShown_ = false;
   legendShown_ = false;
   clearScreen();
 }
 
 ScreenCell TextScreen::blankCell() const {
-  return ScreenCell{' ', static_cast<std::uint8_t>(foreground_ % 16),
-                    static_cast<std::uint8_t>(background_ % 8), foreground_ >= 16};
+  return ScreenCell{' ', static_cast<std::uint8_t>(foreground_),
+                    static_cast<std::uint8_t>(static_cast<int>(background_) % 8), blink_};
 }
 
 void TextScreen::clearScreen() {
@@ -27,13 +28,15 @@ void TextScreen::clearScreen() {
 }
 
 void TextScreen::moveCursor(int row, int column) {
+  assert(row >= 1 && row <= kRows && column >= 1 && column <= kColumns);
   cursorRow_ = row;
   cursorColumn_ = column;
 }
 
-void TextScreen::setColors(int foreground, int background) {
+void TextScreen::setColors(Colour foreground, Colour background, bool blink) {
   foreground_ = foreground;
   background_ = background;
+  blink_ = blink;
 }
 
 void TextScreen::putChar(std::uint8_t character) {
@@ -71,31 +74,28 @@ void TextScreen::newLineAllRows() {
 
 void TextScreen::showCursor(bool shown) { cursorShown_ = shown; }
 
-void TextScreen::printItem(std::string_view item, bool endLine) {
+void TextScreen::printItem(TextView item, bool endLine) {
   const int left = kColumns + 1 - cursorColumn_;
   if (static_cast<int>(item.size()) > left && cursorColumn_ != 1) newLine();
-  for (char ch : item) putChar(static_cast<std::uint8_t>(ch));
+  for (unsigned char ch : item) putChar(ch);
   if (endLine) newLine();
 }
 
-void TextScreen::printText(std::string_view text, bool endLine) { printItem(text, endLine); }
+void TextScreen::printText(TextView text, bool endLine) { printItem(text, endLine); }
 
-void TextScreen::printNumber(std::int16_t value, bool endLine) {
-  printItem(formatNumber(value) + ' ', endLine);
-}
+void TextScreen::printText(std::string_view utf8, bool endLine) { printItem(cp850(utf8), endLine); }
 
-void TextScreen::printNumber(std::int32_t value, bool endLine) {
-  printItem(formatNumber(value) + ' ', endLine);
-}
+// A number is its text by the number rule and one blank after it.
+void TextScreen::printNumber(std::int16_t value, bool endLine) { printText(formatNumber(value) + ' ', endLine); }
 
-void TextScreen::printNumber(float value, bool endLine) {
-  printItem(formatNumber(value) + ' ', endLine);
-}
+void TextScreen::printNumber(std::int32_t value, bool endLine) { printText(formatNumber(value) + ' ', endLine); }
+
+void TextScreen::printNumber(float value, bool endLine) { printText(formatNumber(value) + ' ', endLine); }
 
 ScreenCell TextScreen::displayCell(int row, int column) const {
   if (row != kRows || !legendShown_) return cell(row, column);
   // Ten keys of eight columns each: the key number, then its (empty) label.
-  ScreenCell c{' ', 7, 0, false};
+  ScreenCell c{' ', static_cast<std::uint8_t>(Colour::LightGrey), static_cast<std::uint8_t>(Colour::Black), false};
   const int key = (column - 1) / 8 + 1;
   const int offset = (column - 1) % 8;
   if (key < 10 && offset == 0) c.character = static_cast<std::uint8_t>('0' + key);

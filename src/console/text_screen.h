@@ -15,6 +15,28 @@ inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
 inline constexpr int kScrollRows = 24;
 
+// The 16 colours of the PC text palette, by their numbers there. The game
+// prints in light grey, green, blue and red, always on black.
+enum class Colour : std::uint8_t {
+  Black,
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Brown,
+  LightGrey,
+  DarkGrey,
+  LightBlue,
+  LightGreen,
+  LightCyan,
+  LightRed,
+  LightMagenta,
+  Yellow,
+  White,
+};
+
+// A cell keeps its colours as palette numbers, which is what a renderer maps.
 struct ScreenCell {
   std::uint8_t character = ' ';
   std::uint8_t foreground = 7;  // 0 to 15
@@ -31,9 +53,14 @@ class TextScreen {
 
   void enterTextMode();
   void clearScreen();
+  // Row 1 to 25, column 1 to 80.
   void moveCursor(int row, int column);
-  void setColors(int foreground, int background);
-  void printText(std::string_view text, bool endLine);
+  // A background beyond 7 shows as its low three bits; blink is never used by
+  // the game.
+  void setColors(Colour foreground, Colour background, bool blink = false);
+  void printText(TextView text, bool endLine);
+  // A text of the source, in UTF-8: printed as its code page 850 conversion.
+  void printText(std::string_view utf8, bool endLine);
   void printNumber(std::int16_t value, bool endLine);
   void printNumber(std::int32_t value, bool endLine);
   void printNumber(float value, bool endLine);
@@ -55,21 +82,23 @@ class TextScreen {
   bool cursorShown() const { return cursorShown_; }
   CursorShape cursorShape() const { return cursorShape_; }
   bool legendShown() const { return legendShown_; }
-  int foreground() const { return foreground_; }
-  int background() const { return background_; }
+  Colour foreground() const { return foreground_; }
+  Colour background() const { return background_; }
+  bool blink() const { return blink_; }
   // Rows scrolled since creation; line input follows its text up with it.
   std::uint64_t scrollCount() const { return scrollCount_; }
 
  private:
   ScreenCell blankCell() const;
   void scrollUp(int lastRow);
-  void printItem(std::string_view item, bool endLine);
+  void printItem(TextView item, bool endLine);
 
   std::array<std::array<ScreenCell, kColumns>, kRows> cells_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
-  int foreground_ = 7;
-  int background_ = 0;
+  Colour foreground_ = Colour::LightGrey;
+  Colour background_ = Colour::Black;
+  bool blink_ = false;
   bool cursorShown_ = false;
   CursorShape cursorShape_ = CursorShape::Underline;
   bool legendShown_ = false;

@@ -2,6 +2,9 @@
 // with the weather draw and the two strategy answers, and the levels.
 #include "race/race_entry.h"
 
+#include <array>
+
+#include "console/screen_table.h"
 #include "race/race_outcome.h"
 #include "race/race_tables.h"
 #include "race/season_end.h"
@@ -9,25 +12,76 @@
 namespace kart {
 namespace {
 
+// The entry after the last Grand Prix of the calendar ends the season.
+constexpr float kSeasonEndEntry = static_cast<float>(grandPrixNames.size() + 1);
+
+constexpr std::array<ScreenLine, 3> kStopsLines = {{
+    {7, 5, "Número de paradas : "},
+    {8, 5, "(1) - Uma"},
+    {9, 5, "(2) - Duas"},
+}};
+
+constexpr std::array<ScreenLine, 3> kTyreLines = {{
+    {13, 5, "Tipo de pneus :"},
+    {14, 5, "(1) - Liso"},
+    {15, 5, "(2) - Com Ranhuras"},
+}};
+
+constexpr std::array<ScreenLine, 2> kReadyLines = {{
+    {19, 5, "PRONTO ! SUA ESTRATÈGIA FOI CONFIGURADA !"},
+    {20, 5, "Pressione ENTER !"},
+}};
+
 // Races 1 to 11 have a Grand Prix; any other count keeps the last name.
 void nameGrandPrix(CareerState& career) {
   for (std::size_t i = 0; i < grandPrixNames.size(); ++i) {
-    if (career.raceNumber == static_cast<float>(i + 1)) career.grandPrixName = cp850(grandPrixNames[i]);
+    if (career.raceNumber == static_cast<float>(i + 1)) career.race.grandPrixName = cp850(grandPrixNames[i]);
   }
 }
 
-void setWeatherText(CareerState& career) {
+void setWeatherText(RaceFigures& race) {
   for (const auto& [weather, text] : weatherTexts) {
-    if (career.weather == weather) career.weatherText = Text(text);
+    if (race.weather == weather) race.weatherText = cp850(text);
   }
+}
+
+float askToRace(Console& c) {
+  c.screen().clearScreen();
+  c.screen().moveCursor(10, 10);
+  return c.readNumber("Deseja ir para a corrida ?  (1) - SIM / (2) - NÃO  -> ");
+}
+
+// The Grand Prix, the weather drawn for it, and the two strategy answers.
+void showSetUp(Console& c, RaceFigures& race) {
+  TextScreen& s = c.screen();
+  printAt(s, 3, 5, "Grande Prêmio: ", race.grandPrixName, kLineEnd);
+  c.reseedFromClock();
+  race.weather = c.random().drawInt(1, 1);
+  setWeatherText(race);
+  printAt(s, 4, 5, "Condição da pista : ", race.weatherText, kLineEnd);
+  printLines(s, kStopsLines);
+  s.moveCursor(11, 5);
+  race.stopsChoice = c.readNumber("Quantas ? ");
+  printLines(s, kTyreLines);
+  s.moveCursor(17, 5);
+  race.tyreChoice = c.readNumber("Qual pneu ? ");
+  printLines(s, kReadyLines);
+  c.waitForKey();
+}
+
+void showLevels(TextScreen& s, CareerState& career) {
+  s.clearScreen();
+  printAt(s, 5, 5, "Nível do seu carro : ", carLevel(career), kLineEnd);
+  applyTyreRule(career);
+  printAt(s, 6, 5, "Nível do carro com sua estratégia : ", career.race.strategyLevel, kLineEnd);
 }
 
 }  // namespace
 
 void applyTyreRule(CareerState& career) {
   for (const TyreRuleRow& row : tyreRule) {
-    if (career.tyreChoice == row.tyreChoice && career.weather == row.weather) {
-      career.strategyLevel = static_cast<float>(itemLevelSum(career) / 7 + row.adjustment);
+    if (career.race.tyreChoice == row.tyreChoice && career.race.weather == row.weather) {
+      career.race.strategyLevel = static_cast<float>(itemLevelMean(career) + row.adjustment);
     }
   }
 }
@@ -36,63 +90,21 @@ NextScreen runRaceEntry(Game& game) {
   Console& c = game.console;
   CareerState& career = game.career;
 
-  c.clearScreen();
-  c.moveCursor(10, 10);
-  const float answer = c.readNumber("Deseja ir para a corrida ?  (1) - SIM / (2) - NÃO  -> "_cp);
+  const float answer = askToRace(c);
   if (selects(answer, 2)) return {game.routes.mainMenu};
   if (!selects(answer, 1)) {
     // Never seen for long: the screen is cleared again at once.
-    c.printText("Digite 1 ou 2 !", true);
+    print(c.screen(), "Digite 1 ou 2 !", kLineEnd);
     return {runRaceEntry};
   }
 
-  c.clearScreen();
+  c.screen().clearScreen();
   career.raceNumber = career.raceNumber + 1;
   nameGrandPrix(career);
-  if (career.raceNumber >= 12) return {runSeasonEnd};
+  if (career.raceNumber >= kSeasonEndEntry) return {runSeasonEnd};
 
-  c.moveCursor(3, 5);
-  c.printText("Grande Prêmio: "_cp, false);
-  c.printText(career.grandPrixName, true);
-  c.reseedFromClock();
-  career.weather = c.random().drawInt(1, 1);
-  setWeatherText(career);
-  c.moveCursor(4, 5);
-  c.printText("Condição da pista : "_cp, false);
-  c.printText(career.weatherText, true);
-
-  c.moveCursor(7, 5);
-  c.printText("Número de paradas : "_cp, true);
-  c.moveCursor(8, 5);
-  c.printText("(1) - Uma", true);
-  c.moveCursor(9, 5);
-  c.printText("(2) - Duas", true);
-  c.moveCursor(11, 5);
-  career.stopsChoice = c.readNumber("Quantas ? ");
-
-  c.moveCursor(13, 5);
-  c.printText("Tipo de pneus :", true);
-  c.moveCursor(14, 5);
-  c.printText("(1) - Liso", true);
-  c.moveCursor(15, 5);
-  c.printText("(2) - Com Ranhuras", true);
-  c.moveCursor(17, 5);
-  career.tyreChoice = c.readNumber("Qual pneu ? ");
-
-  c.moveCursor(19, 5);
-  c.printText("PRONTO ! SUA ESTRATÈGIA FOI CONFIGURADA !"_cp, true);
-  c.moveCursor(20, 5);
-  c.printText("Pressione ENTER !", true);
-  c.waitForKey();
-
-  c.clearScreen();
-  c.moveCursor(5, 5);
-  c.printText("Nível do seu carro : "_cp, false);
-  c.printNumber(carLevel(career), true);
-  c.moveCursor(6, 5);
-  c.printText("Nível do carro com sua estratégia : "_cp, false);
-  applyTyreRule(career);
-  c.printNumber(career.strategyLevel, true);
+  showSetUp(c, career.race);
+  showLevels(c.screen(), career);
   return {drawRacePositions};
 }
 

@@ -16,15 +16,15 @@ const OutcomeBand& outcomeBandFor(float strategyLevel) {
 
 NextScreen drawRacePositions(Game& game) {
   CareerState& career = game.career;
-  const OutcomeBand& band = outcomeBandFor(career.strategyLevel);
+  const OutcomeBand& band = outcomeBandFor(career.race.strategyLevel);
   if (!band.drawn) {
-    career.gridPosition = static_cast<std::int16_t>(band.grid.base);
-    career.finishPosition = static_cast<std::int16_t>(band.finish.base);
+    career.race.gridPosition = static_cast<std::int16_t>(band.grid.base);
+    career.race.finishPosition = static_cast<std::int16_t>(band.finish.base);
   } else {
     Console& c = game.console;
     c.reseedFromClock();
-    career.gridPosition = c.random().drawInt(band.grid.span, band.grid.base);
-    career.finishPosition = c.random().drawInt(band.finish.span, band.finish.base);
+    career.race.gridPosition = c.random().drawInt(band.grid.span, band.grid.base);
+    career.race.finishPosition = c.random().drawInt(band.finish.span, band.finish.base);
   }
   return {runRaceReport};
 }

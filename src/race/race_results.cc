@@ -2,28 +2,54 @@
 // of the report, on the same screen; the standings follow on their own.
 #include "race/race_results.h"
 
+#include "console/screen_table.h"
 #include "race/race_tables.h"
 
 namespace kart {
 namespace {
 
-Text& slot(CareerState& career, int place) { return career.resultSlots[static_cast<std::size_t>(place - 1)]; }
+Text& slot(CareerState& career, int place) { return career.race.resultSlots[static_cast<std::size_t>(place - 1)]; }
 
-// Where each place is revealed: its label, then a second later the name.
+// Where each place is revealed: its label, then a second later the name in
+// the place's colour.
 struct PlaceLine {
   int row;
   int column;
   std::string_view label;
-  bool green;
+  Colour colour;
 };
 constexpr std::array<PlaceLine, 6> kPlaceLines = {{
-    {16, 6, "VENCEDOR -> ", true},
-    {17, 6, "SEGUNDO  -> ", true},
-    {18, 6, "TERCEIRO -> ", true},
-    {16, 35, "QUARTO  -> ", false},
-    {17, 35, "QUINTO  -> ", false},
-    {18, 35, "SEXTO   -> ", false},
+    {16, 6, "VENCEDOR -> ", Colour::Green},
+    {17, 6, "SEGUNDO  -> ", Colour::Green},
+    {18, 6, "TERCEIRO -> ", Colour::Green},
+    {16, 35, "QUARTO  -> ", Colour::LightGrey},
+    {17, 35, "QUINTO  -> ", Colour::LightGrey},
+    {18, 35, "SEXTO   -> ", Colour::LightGrey},
 }};
+
+// Below the prize and points of the report, on the same screen.
+void revealPlaces(Console& c, const RaceFigures& race) {
+  for (std::size_t i = 0; i < kPlaceLines.size(); ++i) {
+    const PlaceLine& line = kPlaceLines[i];
+    printAt(c.screen(), line.row, line.column, line.label);
+    c.pauseSeconds(1);
+    printInColour(c.screen(), line.colour, race.resultSlots[i], kLineEnd);
+  }
+}
+
+// The season's totals in their fixed order, one per second.
+void revealStandings(Console& c, const CareerState& career) {
+  TextScreen& s = c.screen();
+  s.clearScreen();
+  s.moveCursor(5, 10);
+  printInColour(s, Colour::Green, "CLASSIFICAÇÃO", kLineEnd);
+  printAt(s, 8, 10, career.managerName, " seu total de pontos é ", career.playerPoints, kLineEnd);
+  for (const StandingsRow& row : standingsRows) {
+    printAt(s, row.row, row.column, row.label);
+    c.pauseSeconds(1);
+    print(s, row.total ? career.rivalPoints[*row.total] : 0.0f, kLineEnd);
+  }
+}
 
 }  // namespace
 
@@ -36,13 +62,13 @@ SlotDraws drawSlots(Console& console) {
 
 void fillResultSlots(CareerState& career, const SlotDraws& draws) {
   for (int place = 1; place <= 6; ++place) {
-    if (career.finishPosition == place) {
+    if (career.race.finishPosition == place) {
       slot(career, place) = career.managerName;
       continue;
     }
     const auto& choices = rivalSlotTable[static_cast<std::size_t>(place - 1)];
     const SlotDriver& driver = choices[static_cast<std::size_t>(draws[static_cast<std::size_t>(place - 1)] - 1)];
-    slot(career, place) = Text(driver.text);
+    slot(career, place) = cp850(driver.text);
     if (driver.scorer) {
       float& total = career.rivalPoints[*driver.scorer];
       total = total + pointsForPlace(static_cast<std::int16_t>(place));
@@ -57,7 +83,7 @@ void applyDuplicateFixUps(CareerState& career) {
       float& total = career.rivalPoints[*fixUp.loser];
       total = total - fixUp.pointsTaken;
     }
-    if (!fixUp.rename.empty()) slot(career, fixUp.otherPlace) = Text(fixUp.rename);
+    if (!fixUp.rename.empty()) slot(career, fixUp.otherPlace) = cp850(fixUp.rename);
   }
 }
 
@@ -67,36 +93,12 @@ NextScreen runRaceResults(Game& game) {
 
   fillResultSlots(career, drawSlots(c));
   applyDuplicateFixUps(career);
-
-  for (std::size_t i = 0; i < kPlaceLines.size(); ++i) {
-    const PlaceLine& line = kPlaceLines[i];
-    c.moveCursor(line.row, line.column);
-    c.printText(line.label, false);
-    c.pauseSeconds(1);
-    if (line.green) c.setColors(2, 0);
-    c.printText(career.resultSlots[i], true);
-    if (line.green) c.setColors(7, 0);
-  }
+  revealPlaces(c, career.race);
+  c.waitForKey();
+  revealStandings(c, career);
   c.waitForKey();
 
-  c.clearScreen();
-  c.moveCursor(5, 10);
-  c.setColors(2, 0);
-  c.printText("CLASSIFICAÇÃO"_cp, true);
-  c.setColors(7, 0);
-  c.moveCursor(8, 10);
-  c.printText(career.managerName, false);
-  c.printText(" seu total de pontos é "_cp, false);
-  c.printNumber(career.playerPoints, true);
-  for (const StandingsRow& row : standingsRows) {
-    c.moveCursor(row.row, row.column);
-    c.printText(row.label, false);
-    c.pauseSeconds(1);
-    c.printNumber(row.total ? career.rivalPoints[*row.total] : 0.0f, true);
-  }
-  c.waitForKey();
-
-  addMoney(career, static_cast<std::int64_t>(career.prize));
+  addMoney(career, static_cast<std::int64_t>(career.race.prize));
   return {game.routes.mainMenu};
 }
 

@@ -18,8 +18,8 @@ namespace kart {
 
 // The Grand Prix of races 1 to 11 of a season.
 inline constexpr std::array<std::string_view, 11> grandPrixNames = {
-    "Austrália", "Brasil", "Itália", "Espanha", "Monaco", "EUA",
-    "Bélgica", "Alemanha", "França", "Malásia", "Japão",
+    "Austrália", "Brasil",   "Itália", "Espanha", "Monaco", "EUA",
+    "Bélgica",   "Alemanha", "França", "Malásia", "Japão",
 };
 
 inline constexpr std::int16_t kRain = 1;

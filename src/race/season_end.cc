@@ -3,6 +3,9 @@
 // its question are repeated for an answer other than 1 or 2.
 #include "race/season_end.h"
 
+#include <array>
+
+#include "console/screen_table.h"
 #include "race/race_tables.h"
 
 namespace kart {
@@ -10,23 +13,23 @@ namespace {
 
 constexpr std::int64_t kChampionPrize = 200000;
 
+// Printed at every season end, whoever the champion is.
+constexpr std::array<ScreenLine, 2> kPrizeAndQuestion = {{
+    {16, 7, "O campeão recebe um prêmio de 200.000 !!! Parabéns !"},
+    {20, 7, "Deseja continuar na outra temporada ? (1) - Sim / (2) - Não"},
+}};
+
 // Shown over the screen as it stands, so a repeat keeps "Digite 1 ou 2 !".
 float askToGoOn(Console& c, const CareerState& career) {
-  c.moveCursor(10, 7);
-  c.printText("FINAL DE TEMPORADA", true);
-  c.moveCursor(12, 7);
-  c.printText("O Campeão desta temporada é "_cp, false);
+  TextScreen& s = c.screen();
+  printAt(s, 10, 7, "FINAL DE TEMPORADA", kLineEnd);
+  printAt(s, 12, 7, "O Campeão desta temporada é ");
   c.pauseSeconds(1);
-  c.printText(career.championName, true);
-  c.moveCursor(14, 7);
-  c.printText("Temporada ", false);
-  c.printNumber(career.season, true);
-  c.moveCursor(16, 7);
-  c.printText("O campeão recebe um prêmio de 200.000 !!! Parabéns !"_cp, true);
-  c.moveCursor(20, 7);
-  c.printText("Deseja continuar na outra temporada ? (1) - Sim / (2) - Não"_cp, true);
-  c.moveCursor(21, 7);
-  return c.readNumber("Então, qual sua escolha ? "_cp);
+  print(s, career.championName, kLineEnd);
+  printAt(s, 14, 7, "Temporada ", career.season, kLineEnd);
+  printLines(s, kPrizeAndQuestion);
+  s.moveCursor(21, 7);
+  return c.readNumber("Então, qual sua escolha ? ");
 }
 
 }  // namespace
@@ -48,7 +51,7 @@ bool chooseChampion(CareerState& career) {
       if (!(pointsOf(career, candidate.who) > pointsOf(career, other.who))) leadsAll = false;
     }
     if (leadsAll) {
-      career.championName = candidate.who.isPlayer ? career.managerName : Text(candidate.title);
+      career.championName = candidate.who.isPlayer ? career.managerName : cp850(candidate.title);
       return candidate.who.isPlayer;
     }
   }
@@ -67,7 +70,8 @@ NextScreen runSeasonEnd(Game& game) {
   // no single leader, counts again.
   const bool playerTitle = chooseChampion(career);
 
-  c.setColors(2, 0);
+  // Green for the whole screen, the prompt, the answer and the message too.
+  c.screen().setColors(Colour::Green, Colour::Black);
   float answer = askToGoOn(c, career);
   if (playerTitle) {
     addMoney(career, kChampionPrize);
@@ -79,7 +83,7 @@ NextScreen runSeasonEnd(Game& game) {
       return {game.routes.mainMenu};
     }
     if (selects(answer, 2)) return kEndOfProgram;
-    c.printText("Digite 1 ou 2 !", true);
+    print(c.screen(), "Digite 1 ou 2 !", kLineEnd);
     answer = askToGoOn(c, career);
   }
 }

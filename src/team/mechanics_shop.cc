@@ -7,6 +7,10 @@
 namespace kart {
 namespace {
 
+constexpr std::array<ScreenLine, 1> kCrewHeading = {{
+    {5, 10, "Mecânicos são importantes para aumentar o nível do seu carro!"},
+}};
+
 constexpr std::array<ScreenLine, 8> kCrewListing = {{
     {10, 10, "(1) - Mecânicos Ingleses (9.000)"},
     {11, 10, "(2) - Mecânicos Brasileiros (10.000)"},
@@ -18,27 +22,22 @@ constexpr std::array<ScreenLine, 8> kCrewListing = {{
     {17, 10, "(8) - Voltar"},
 }};
 
-constexpr int kBackAnswer = 8;
+constexpr ShopScreen kMechanicsShop = {
+    .heading = kCrewHeading,
+    .moneyRow = 7,
+    .moneyColumn = 10,
+    .listing = kCrewListing,
+    .hiddenListing = {},
+    .promptRow = 19,
+    .promptColumn = 10,
+    .prompt = " Nº da escolha :",
+    .catalogue = crewCatalogue,
+    .backAnswer = 8,
+    .boughtMessage = "ITEM ADQUIRIDO !",
+};
 
 }  // namespace
 
-NextScreen runMechanicsShop(Game& game) {
-  Console& c = game.console;
-  CareerState& career = game.career;
-  c.clearScreen();
-  c.moveCursor(5, 10);
-  c.printText("Mecânicos são importantes para aumentar o nível do seu carro!"_cp, true);
-  printMoneyLine(c, career, 7, 10);
-  if (isOutOfMoney(career)) return {runNoMoneyScreen};
-  printLines(c, kCrewListing);
-  c.moveCursor(19, 10);
-  const float answer = c.readNumber(" Nº da escolha :"_cp);
-  const CatalogueItem* bought = buyItem(career, crewCatalogue, answer);
-  if (selects(answer, kBackAnswer)) return {runTeamMenu};
-  // Printed where the answer left the cursor; the redraw follows at once, so
-  // it stands only for a moment.
-  if (bought != nullptr) c.printText("ITEM ADQUIRIDO !", true);
-  return {runMechanicsShop};
-}
+NextScreen runMechanicsShop(Game& game) { return runShop(game, kMechanicsShop, runMechanicsShop); }
 
 }  // namespace kart

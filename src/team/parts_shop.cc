@@ -9,7 +9,7 @@
 namespace kart {
 namespace {
 
-constexpr std::array<ScreenLine, 11> kPartsListing = {{
+constexpr std::array<ScreenLine, 12> kPartsListing = {{
     {2, 3, "PNEUS"},
     {3, 3, "(1) - Michelin (55.000) ou (2) - Bridgestone (70.000)"},
     {5, 3, "COMBUSTÍVEL"},
@@ -22,6 +22,7 @@ constexpr std::array<ScreenLine, 11> kPartsListing = {{
     {15, 3, "FREIOS"},
     // Starts a column to the left so that its 79 characters end in column 80.
     {16, 2, "(13)-Nitrony (40.000) , (14)-Liteon (20.000) ou (15)-Difresi Eletronic (70.000)"},
+    {17, 3, "100 - VOLTAR TELA ANTERIOR", Colour::Green},
 }};
 
 constexpr std::array<ScreenLine, 4> kHiddenListing = {{
@@ -31,29 +32,22 @@ constexpr std::array<ScreenLine, 4> kHiddenListing = {{
     {22, 2, "(40)- Honda Supra Turbo 1200 cv <motor> (500.000)"},
 }};
 
-constexpr int kBackAnswer = 100;
+constexpr ShopScreen kPartsShop = {
+    .heading = {},
+    .moneyRow = 2,
+    .moneyColumn = 55,
+    .listing = kPartsListing,
+    .hiddenListing = kHiddenListing,
+    .promptRow = 23,
+    .promptColumn = 3,
+    .prompt = "Digite o nº do item :",
+    .catalogue = partsCatalogue,
+    .backAnswer = 100,
+    .boughtMessage = {},
+};
 
 }  // namespace
 
-NextScreen runPartsShop(Game& game) {
-  Console& c = game.console;
-  CareerState& career = game.career;
-  c.clearScreen();
-  // The money is printed before the test, so on the way to the refusal screen
-  // it is there for a moment only.
-  printMoneyLine(c, career, 2, 55);
-  if (isOutOfMoney(career)) return {runNoMoneyScreen};
-  printLines(c, kPartsListing);
-  c.setColors(2, 0);
-  c.moveCursor(17, 3);
-  c.printText("100 - VOLTAR TELA ANTERIOR", true);
-  c.setColors(7, 0);
-  if (hiddenItemsOpen(career)) printLines(c, kHiddenListing);
-  c.moveCursor(23, 3);
-  const float answer = c.readNumber("Digite o nº do item :"_cp);
-  buyItem(career, partsCatalogue, answer);
-  if (selects(answer, kBackAnswer)) return {runTeamMenu};
-  return {runPartsShop};
-}
+NextScreen runPartsShop(Game& game) { return runShop(game, kPartsShop, runPartsShop); }
 
 }  // namespace kart

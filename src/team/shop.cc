@@ -1,11 +1,20 @@
-// The purchase rule, the default names, the money line, and the refusal
-// screen that both shops lead to when the money is gone.
+// The purchase rule, the default names, the screen of both shops, and the
+// refusal screen that both lead to when the money is gone.
 #include "team/shop.h"
 
-#include "career/screen_flow.h"
+#include <array>
+
 #include "team/team_menu.h"
 
 namespace kart {
+namespace {
+
+constexpr std::array<ScreenLine, 2> kNoMoneyLines = {{
+    {10, 6, "Você não possui dinheiro suficiente !"},
+    {11, 6, "Volte depois !"},
+}};
+
+}  // namespace
 
 const CatalogueItem* itemForAnswer(std::span<const CatalogueItem> catalogue, const CareerState& career,
                                    float answer) {
@@ -31,26 +40,32 @@ void giveDefaultNames(CareerState& career) {
   }
 }
 
-void printMoneyLine(Console& console, const CareerState& career, int row, int column) {
-  console.moveCursor(row, column);
-  console.printText("Dinheiro : ", false);
-  console.printNumber(career.money, true);
-}
-
-void printLines(Console& console, std::span<const ScreenLine> lines) {
-  for (const ScreenLine& line : lines) {
-    console.moveCursor(line.row, line.column);
-    console.printText(cp850(line.text), true);
-  }
+NextScreen runShop(Game& game, const ShopScreen& shop, ScreenProcedure again) {
+  Console& c = game.console;
+  TextScreen& s = c.screen();
+  CareerState& career = game.career;
+  s.clearScreen();
+  printLines(s, shop.heading);
+  // The money is printed before the test, so on the way to the refusal
+  // screen it is there for a moment only.
+  printAt(s, shop.moneyRow, shop.moneyColumn, "Dinheiro : ", career.money, kLineEnd);
+  if (isOutOfMoney(career)) return {runNoMoneyScreen};
+  printLines(s, shop.listing);
+  if (hiddenItemsOpen(career)) printLines(s, shop.hiddenListing);
+  s.moveCursor(shop.promptRow, shop.promptColumn);
+  const float answer = c.readNumber(shop.prompt);
+  const CatalogueItem* bought = buyItem(career, shop.catalogue, answer);
+  if (selects(answer, shop.backAnswer)) return {runTeamMenu};
+  // Printed where the answer left the cursor; the redraw follows at once, so
+  // it stands only for a moment.
+  if (bought != nullptr && !shop.boughtMessage.empty()) print(s, shop.boughtMessage, kLineEnd);
+  return {again};
 }
 
 NextScreen runNoMoneyScreen(Game& game) {
   Console& c = game.console;
-  c.clearScreen();
-  c.moveCursor(10, 6);
-  c.printText("Você não possui dinheiro suficiente !"_cp, true);
-  c.moveCursor(11, 6);
-  c.printText("Volte depois !", true);
+  c.screen().clearScreen();
+  printLines(c.screen(), kNoMoneyLines);
   // The key stays queued: the team menu's prompt reads it as typed there.
   c.waitForKey();
   return {runTeamMenu};

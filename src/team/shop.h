@@ -1,13 +1,14 @@
 // The rules both shops share: which items an answer can buy, how a purchase
-// changes the career, the money line that comes before the refusal test, and
-// the printing of a screen's fixed lines from a table.
+// changes the career, and the one screen form in which both are shown, the
+// money line coming before the refusal test.
 #pragma once
 
 #include <span>
 #include <string_view>
 
 #include "career/career_state.h"
-#include "console/console.h"
+#include "career/screen_flow.h"
+#include "console/screen_table.h"
 #include "team/catalogue.h"
 
 namespace kart {
@@ -28,19 +29,26 @@ const CatalogueItem* buyItem(CareerState& career, std::span<const CatalogueItem>
 // Names each car item that has not been bought after its default supplier.
 void giveDefaultNames(CareerState& career);
 
-// "Dinheiro : " and the money at the given place, then the end of the line.
-void printMoneyLine(Console& console, const CareerState& career, int row, int column);
-
 // A shop refuses to sell while the money is 0 or less.
 inline bool isOutOfMoney(const CareerState& career) { return career.money <= 0; }
 
-// One fixed line of a screen, in UTF-8, printed at its place with a line end.
-struct ScreenLine {
-  int row;
-  int column;
-  std::string_view text;
+// What a shop shows, in print order, and what it sells.
+struct ShopScreen {
+  std::span<const ScreenLine> heading;
+  int moneyRow;  // "Dinheiro : " and the money, after the heading
+  int moneyColumn;
+  std::span<const ScreenLine> listing;
+  std::span<const ScreenLine> hiddenListing;  // after a title only
+  int promptRow;
+  int promptColumn;
+  std::string_view prompt;  // UTF-8
+  std::span<const CatalogueItem> catalogue;
+  int backAnswer;                  // leads back to the team menu
+  std::string_view boughtMessage;  // after a purchase; empty: none
 };
 
-void printLines(Console& console, std::span<const ScreenLine> lines);
+// One visit: the screen, the refusal when the money is gone, then one
+// answer. The shop itself (`again`) follows anything but the way back.
+NextScreen runShop(Game& game, const ShopScreen& shop, ScreenProcedure again);
 
 }  // namespace kart

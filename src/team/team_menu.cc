@@ -6,29 +6,25 @@
 #include "team/shop.h"
 
 namespace kart {
-namespace {
-
-constexpr std::array<ScreenLine, 4> kTeamMenuLines = {{
-    {10, 25, "(1) - Comprar Peças"},
-    {11, 25, "(2) - Mecânicos"},
-    {12, 25, "(3) - Status"},
-    {13, 25, "(4) - Voltar"},
-}};
-
-}  // namespace
 
 NextScreen runTeamMenu(Game& game) {
-  game.console.clearScreen();
+  game.console.screen().clearScreen();
   giveDefaultNames(game.career);
   return runTeamMenuScreen(game);
 }
 
 NextScreen runTeamMenuScreen(Game& game) {
+  static constexpr std::array<ScreenLine, 4> kChoices = {{
+      {10, 25, "(1) - Comprar Peças"},
+      {11, 25, "(2) - Mecânicos"},
+      {12, 25, "(3) - Status"},
+      {13, 25, "(4) - Voltar"},
+  }};
   Console& c = game.console;
-  c.clearScreen();
-  printLines(c, kTeamMenuLines);
-  c.moveCursor(15, 25);
-  const float answer = c.readNumber("Digite o nº de sua escolha :"_cp);
+  c.screen().clearScreen();
+  printLines(c.screen(), kChoices);
+  c.screen().moveCursor(15, 25);
+  const float answer = c.readNumber("Digite o nº de sua escolha :");
   if (selects(answer, 1)) return {runPartsShop};
   if (selects(answer, 2)) return {runMechanicsShop};
   if (selects(answer, 3)) return {runTeamStatus};

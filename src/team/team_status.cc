@@ -9,21 +9,22 @@
 namespace kart {
 namespace {
 
+// A slot's row: the label, then the slot's name in its colour.
 struct StatusLine {
   int row;
-  std::string_view label;  // UTF-8; the slot's name follows it on its row
+  std::string_view label;  // UTF-8
   PartSlot CareerState::*slot;
-  bool highlighted;  // the five car items stand out in green, the crew not
+  Colour colour;  // the five car items stand out in green, the crew not
 };
 
 constexpr std::array<StatusLine, 7> kStatusLines = {{
-    {9, "Fornecedor de pneus -> ", &CareerState::tyres, true},
-    {10, "Fornecedor de combustível -> ", &CareerState::fuel, true},
-    {11, "Tipo de Chassis -> ", &CareerState::chassis, true},
-    {12, "Fabricante do Motor -> ", &CareerState::engine, true},
-    {13, "Fabricante do Sistema de Freios -> ", &CareerState::brakes, true},
-    {15, "Mecânicos -> ", &CareerState::mechanics, false},
-    {16, "Equipamentos de boxe -> ", &CareerState::pitEquipment, false},
+    {9, "Fornecedor de pneus -> ", &CareerState::tyres, Colour::Green},
+    {10, "Fornecedor de combustível -> ", &CareerState::fuel, Colour::Green},
+    {11, "Tipo de Chassis -> ", &CareerState::chassis, Colour::Green},
+    {12, "Fabricante do Motor -> ", &CareerState::engine, Colour::Green},
+    {13, "Fabricante do Sistema de Freios -> ", &CareerState::brakes, Colour::Green},
+    {15, "Mecânicos -> ", &CareerState::mechanics, Colour::LightGrey},
+    {16, "Equipamentos de boxe -> ", &CareerState::pitEquipment, Colour::LightGrey},
 }};
 
 constexpr int kLabelColumn = 7;
@@ -32,27 +33,19 @@ constexpr int kLabelColumn = 7;
 
 NextScreen runTeamStatus(Game& game) {
   Console& c = game.console;
+  TextScreen& s = c.screen();
   const CareerState& career = game.career;
-  c.clearScreen();
-  const float level = carLevel(career);
+  s.clearScreen();
 
   // Each value goes where its label leaves the cursor, so a name too long
   // for the rest of its row starts the next row by the fit rule.
-  c.moveCursor(7, kLabelColumn);
-  c.printText("EQUIPE : ", false);
-  c.printText(career.teamName, true);
+  printAt(s, 7, kLabelColumn, "EQUIPE : ", career.teamName, kLineEnd);
   for (const StatusLine& line : kStatusLines) {
-    c.moveCursor(line.row, kLabelColumn);
-    c.printText(cp850(line.label), false);
-    if (line.highlighted) c.setColors(2, 0);
-    c.printText((career.*(line.slot)).name, true);
-    if (line.highlighted) c.setColors(7, 0);
+    printAt(s, line.row, kLabelColumn, line.label);
+    printInColour(s, line.colour, (career.*(line.slot)).name, kLineEnd);
   }
-  c.moveCursor(19, kLabelColumn);
-  c.printText("Nível do carro (máximo = 8) -> "_cp, false);
-  c.printNumber(level, true);
-  c.moveCursor(21, kLabelColumn);
-  c.printText("Pressione ENTER !", true);
+  printAt(s, 19, kLabelColumn, "Nível do carro (máximo = 8) -> ", carLevel(career), kLineEnd);
+  printAt(s, 21, kLabelColumn, "Pressione ENTER !", kLineEnd);
   // The key stays queued: the team menu's prompt reads it as typed there.
   c.waitForKey();
   return {runTeamMenu};

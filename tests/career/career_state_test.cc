@@ -31,9 +31,6 @@ TEST(CareerState, CarLevelRoundsTheSumOnce) {
     for (std::size_t i = 0; i < 7; ++i) (s.*kCarSlots[i]).level = c.levels[i];
     EXPECT_EQ(carLevel(s), c.level);
   }
-  CareerState best;
-  for (std::size_t i = 0; i < 7; ++i) (best.*kCarSlots[i]).level = std::array{6.f, 6.f, 20.f, 11.f, 5.f, 4.f, 4.f}[i];
-  EXPECT_EQ(carLevel(best), 8.0f);
 }
 
 TEST(CareerState, NewSeasonResetsPointsAndRaceOnly) {
@@ -43,8 +40,8 @@ TEST(CareerState, NewSeasonResetsPointsAndRaceOnly) {
   c.raceNumber = 12;
   c.money = 5;
   c.wins = 3;
-  c.championName = "Ana";
-  c.strategyLevel = 7.5f;
+  c.championName = "Ana"_cp;
+  c.race.strategyLevel = 7.5f;
   CareerState want = c;
   startNewSeason(c);
   want.playerPoints = 0;

@@ -9,6 +9,7 @@ namespace {
 
 using testing::Harness;
 using testing::rowText;
+using testing::typed;
 
 std::string trimmed(const TextScreen& s, int row) {
   std::string t = rowText(s, row);
@@ -43,8 +44,8 @@ TEST_P(EditingKeys, GiveTheLine) {
   Harness h;
   for (const auto& k : GetParam().keys) h.terminal.type(k);
   h.terminal.type("\r");
-  h.console.moveCursor(5, 5);
-  EXPECT_EQ(h.console.readLine("? "), GetParam().line);
+  h.screen().moveCursor(5, 5);
+  EXPECT_EQ(h.console.readLine("? "), typed(GetParam().line));
   EXPECT_EQ(h.terminal.bells, GetParam().bells);
 }
 
@@ -118,7 +119,7 @@ TEST_P(KeyEffects, OnInsertModeBellAndText) {
   h.terminal.type(kLeft);
   h.terminal.type(kInsert);
   h.terminal.type(c.key);
-  h.console.moveCursor(3, 1);
+  h.screen().moveCursor(3, 1);
   EXPECT_THROW(h.console.readLine("> "), ProgramExit);
   const TextScreen& last = h.terminal.last;
   EXPECT_EQ(last.cursorShape(), c.shape);
@@ -162,7 +163,7 @@ TEST(LineInput, CtrlTShowsAndHidesTheLegendOverRow25) {
   h.screen().moveCursor(25, 1);
   h.screen().printText("bottom", false);
   h.terminal.type("\x14");
-  h.console.moveCursor(3, 1);
+  h.screen().moveCursor(3, 1);
   EXPECT_THROW(h.console.readLine(""), ProgramExit);
   const TextScreen& shown = h.terminal.last;
   EXPECT_TRUE(shown.legendShown());
@@ -181,7 +182,7 @@ TEST(LineInput, LoneEscClearsTheLineOnceItsTimeoutPasses) {
   h.terminal.type("abc");
   h.terminal.type("\x1b");
   h.terminal.type("d\r");
-  EXPECT_EQ(h.console.readLine(""), "d");
+  EXPECT_EQ(h.console.readLine(""), typed("d"));
 }
 
 TEST(LineInput, FullQueueRefusesKeysWithTheBellButAPressStillEndsAPause) {
@@ -202,7 +203,7 @@ TEST(LineInput, EnterAloneGivesZeroOrEmptyAtOnce) {
   h.terminal.type("\r");
   h.terminal.type("\r");
   EXPECT_EQ(h.console.readNumber("n"), 0.0f);
-  EXPECT_EQ(h.console.readText("t"), "");
+  EXPECT_EQ(h.console.readText("t"), typed(""));
 }
 
 TEST(LineInput, TypingToColumn80BlanksTheNextRowAndPutsTheCursorThere) {
@@ -210,7 +211,7 @@ TEST(LineInput, TypingToColumn80BlanksTheNextRowAndPutsTheCursorThere) {
   h.screen().moveCursor(11, 1);
   h.screen().printText("junk", false);
   h.terminal.type(std::string(59, 'x'));
-  h.console.moveCursor(10, 5);
+  h.screen().moveCursor(10, 5);
   // 17 characters: the line starts in column 22. The input then ends.
   EXPECT_THROW(h.console.readLine("Digite seu nome: "), ProgramExit);
   const TextScreen& last = h.terminal.last;  // as shown while waiting for more keys
@@ -228,7 +229,7 @@ TEST(LineInput, LineEndingInColumn80OnRow24ScrollsToShowTheCursor) {
   h.screen().moveCursor(1, 1);
   h.screen().printText("top", false);
   h.terminal.type(std::string(78, 'y'));
-  h.console.moveCursor(24, 1);
+  h.screen().moveCursor(24, 1);
   EXPECT_THROW(h.console.readLine("> "), ProgramExit);
   const TextScreen& last = h.terminal.last;
   EXPECT_EQ(trimmed(last, 23), "> " + std::string(78, 'y'));
@@ -262,7 +263,7 @@ TEST(LineInput, EditingAroundColumn80) {
     h.screen().printText("  old", false);
     h.terminal.type(std::string(59, 'x'));
     for (const auto& k : c.keys) h.terminal.type(k);
-    h.console.moveCursor(10, 5);
+    h.screen().moveCursor(10, 5);
     EXPECT_THROW(h.console.readLine("Digite seu nome: "), ProgramExit);
     const TextScreen& last = h.terminal.last;
     EXPECT_EQ(last.cursorRow(), c.row);
@@ -277,7 +278,7 @@ TEST(LineInput, EnterGoesBelowTheRowOfTheCursorNotOfTheLine) {
   h.terminal.type(std::string(70, 'x'));
   h.terminal.type(kHome);
   h.terminal.type("\r");
-  h.console.moveCursor(10, 1);
+  h.screen().moveCursor(10, 1);
   EXPECT_EQ(h.console.readLine("> ").size(), 70u);
   EXPECT_EQ(h.screen().cursorRow(), 11);
   EXPECT_EQ(h.screen().cursorColumn(), 1);
@@ -288,7 +289,7 @@ TEST(LineInput, PromptEndingInColumn80StartsTheLineOnTheNextRow) {
   Harness h;
   h.screen().moveCursor(11, 1);
   h.screen().printText("zz", false);
-  h.console.moveCursor(10, 71);
+  h.screen().moveCursor(10, 71);
   EXPECT_THROW(h.console.readLine("0123456789"), ProgramExit);
   EXPECT_EQ(h.terminal.last.cursorRow(), 11);
   EXPECT_EQ(h.terminal.last.cursorColumn(), 1);
@@ -296,8 +297,8 @@ TEST(LineInput, PromptEndingInColumn80StartsTheLineOnTheNextRow) {
 
   Harness g;
   g.terminal.type("ab\r");
-  g.console.moveCursor(10, 71);
-  EXPECT_EQ(g.console.readLine("0123456789"), "ab");
+  g.screen().moveCursor(10, 71);
+  EXPECT_EQ(g.console.readLine("0123456789"), typed("ab"));
   EXPECT_EQ(trimmed(g.screen(), 11), "ab");
   EXPECT_EQ(g.screen().cursorRow(), 12);
 }
@@ -308,7 +309,7 @@ TEST(LineInput, RejectedLineLayout) {
   h.screen().printText("keep", false);
   h.terminal.type("abc\r");
   h.terminal.type("7\r");
-  h.console.moveCursor(10, 5);
+  h.screen().moveCursor(10, 5);
   EXPECT_EQ(h.console.readNumber("Nr: "), 7.0f);
   EXPECT_EQ(trimmed(h.screen(), 10), "    Nr: abc");
   EXPECT_EQ(trimmed(h.screen(), 11), "keep");
@@ -321,7 +322,7 @@ TEST(LineInput, RejectedLineWithMessageLayout) {
   Harness h;
   h.terminal.type("1E39\r");
   h.terminal.type("2\r");
-  h.console.moveCursor(10, 5);
+  h.screen().moveCursor(10, 5);
   EXPECT_EQ(h.console.readNumber("Nr: "), 2.0f);
   EXPECT_EQ(trimmed(h.screen(), 12), "Overflow");
   EXPECT_EQ(trimmed(h.screen(), 13), "Redo from start");
@@ -331,7 +332,7 @@ TEST(LineInput, RejectedLineWithMessageLayout) {
 TEST(LineInput, RejectedLineOnRow23Scrolls) {
   Harness h;
   h.terminal.type("x\r");
-  h.console.moveCursor(23, 1);
+  h.screen().moveCursor(23, 1);
   EXPECT_THROW(h.console.readNumber("P "), ProgramExit);
   const TextScreen& asked = h.terminal.last;  // waiting for the second line
   EXPECT_EQ(trimmed(asked, 21), "P x");
@@ -346,8 +347,8 @@ TEST(LineInput, RejectedTextIsAskedAgainFromTheRowBelowRedoFromStart) {
   h.terminal.type("Ana, Maria\r");
   h.terminal.type("\"Ana\" x\r");
   h.terminal.type("\"Ana, Maria\"\r");
-  h.console.moveCursor(5, 5);
-  EXPECT_EQ(h.console.readText("Nome: "), "Ana, Maria");
+  h.screen().moveCursor(5, 5);
+  EXPECT_EQ(h.console.readText("Nome: "), typed("Ana, Maria"));
   EXPECT_EQ(trimmed(h.screen(), 5), "    Nome: Ana, Maria");
   EXPECT_EQ(trimmed(h.screen(), 7), "Redo from start");
   EXPECT_EQ(trimmed(h.screen(), 8), "Nome: \"Ana\" x");
@@ -385,7 +386,7 @@ TEST(Pauses, KeyEndsThePauseAndStaysQueued) {
   h.console.pauseSeconds(2);
   EXPECT_LT(h.clock.nowNanos() - start, 100'000'000);
   EXPECT_EQ(h.console.queuedKeys(), 1u);
-  h.console.moveCursor(3, 1);
+  h.screen().moveCursor(3, 1);
   EXPECT_THROW(h.console.readLine("Nome: "), ProgramExit);
   EXPECT_EQ(trimmed(h.terminal.last, 3), "Nome: q");
 }
@@ -395,8 +396,8 @@ TEST(Pauses, LetterThatEndedAPauseStandsAfterTheNextPrompt) {
   h.terminal.duringPause("q");
   h.terminal.type("rs\r");
   h.console.pauseSeconds(3);
-  h.console.moveCursor(3, 1);
-  EXPECT_EQ(h.console.readText("Nome: "), "qrs");
+  h.screen().moveCursor(3, 1);
+  EXPECT_EQ(h.console.readText("Nome: "), typed("qrs"));
   EXPECT_EQ(trimmed(h.screen(), 3), "Nome: qrs");
 }
 
@@ -407,7 +408,7 @@ TEST(Pauses, EachEnterAnswersOneLaterLineInput) {
   h.console.pauseSeconds(1);
   h.console.pauseSeconds(1);
   EXPECT_EQ(h.console.readNumber("a"), 0.0f);
-  EXPECT_EQ(h.console.readText("b"), "");
+  EXPECT_EQ(h.console.readText("b"), typed(""));
   EXPECT_EQ(h.console.queuedKeys(), 0u);
 }
 
@@ -433,7 +434,7 @@ TEST(Break, CtrlCEndsTheProgramWithStatus0) {
   Harness h;
   h.terminal.type("abc\x03");
   h.terminal.type("z");
-  h.console.moveCursor(20, 15);
+  h.screen().moveCursor(20, 15);
   try {
     h.console.readNumber("Sua Escolha : ");
     FAIL() << "line input returned after the break";
@@ -453,7 +454,7 @@ TEST(Break, KeysDuringTheBriefDelayAreDiscarded) {
   h.terminal.type("\x03");
   h.terminal.duringPause("qq");
   h.terminal.type("z");
-  h.console.moveCursor(5, 1);
+  h.screen().moveCursor(5, 1);
   EXPECT_THROW(h.console.readLine("> "), ProgramExit);
   EXPECT_TRUE(h.terminal.scriptDone());
   EXPECT_EQ(trimmed(h.screen(), 5), "> *Break*");
@@ -467,7 +468,7 @@ TEST(Break, MessagesUseRow25AndScrollTheWholeScreen) {
   Harness h;
   h.terminal.type("\x03");
   h.terminal.type("z");
-  h.console.moveCursor(24, 1);
+  h.screen().moveCursor(24, 1);
   EXPECT_THROW(h.console.readLine("> "), ProgramExit);
   EXPECT_EQ(trimmed(h.screen(), 23), "> *Break*");
   EXPECT_EQ(trimmed(h.screen(), 24), "Hit any key to return to system");

@@ -100,7 +100,7 @@ TEST(FormatNumber, EveryTextIsTheValueToSevenDigitsInTheRuleShape) {
   for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 32749) {
     for (const bool negative : {false, true}) {
       const float value = std::bit_cast<float>(bits | (negative ? 0x80000000u : 0u));
-      const Text text = formatNumber(value);
+      const std::string text = formatNumber(value);
       SCOPED_TRACE(testing::Message() << std::hex << bits << " " << text);
       ASSERT_GE(text.size(), 2u);
       ASSERT_LE(text.size(), 13u);
@@ -108,7 +108,7 @@ TEST(FormatNumber, EveryTextIsTheValueToSevenDigitsInTheRuleShape) {
       EXPECT_NE(text.substr(1, 2), "0.");
 
       const std::size_t mark = text.find('E');
-      const std::string mantissa = text.substr(1, mark == Text::npos ? Text::npos : mark - 1);
+      const std::string mantissa = text.substr(1, mark == std::string::npos ? std::string::npos : mark - 1);
       std::string digits;
       for (const char c : mantissa) {
         if (c != '.') digits += c;
@@ -119,7 +119,7 @@ TEST(FormatNumber, EveryTextIsTheValueToSevenDigitsInTheRuleShape) {
       if (mantissa.find('.') != std::string::npos) {
         EXPECT_NE(mantissa.back(), '0');
       }
-      if (mark != Text::npos) {
+      if (mark != std::string::npos) {
         EXPECT_NE(mantissa[0], '0');
         EXPECT_TRUE(mantissa.size() == 1 || mantissa[1] == '.');
         EXPECT_TRUE(text[mark + 1] == '+' || text[mark + 1] == '-');

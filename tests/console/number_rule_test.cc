@@ -8,10 +8,14 @@
 #include <limits>
 #include <string>
 
+#include "support/harness.h"
+
 namespace kart {
 namespace {
 
 using Outcome = NumberConversion::Outcome;
+
+using testing::typed;
 
 struct AcceptedCase {
   std::string line;
@@ -19,7 +23,7 @@ struct AcceptedCase {
 };
 
 void expectAccepted(const AcceptedCase& c) {
-  const NumberConversion result = convertNumber(c.line);
+  const NumberConversion result = convertNumber(typed(c.line));
   EXPECT_EQ(result.outcome, Outcome::Accepted) << '"' << c.line << '"';
   EXPECT_EQ(result.value, c.value) << '"' << c.line << '"';
 }
@@ -91,7 +95,7 @@ TEST(ConvertNumber, HexadecimalAndOctalPatterns) {
 
 TEST(ConvertNumber, NegativeZeroBecomesZero) {
   for (const char* line : {"-0", "-0.0", "-1E-50", "-.0000000000000000000000000000000000000000000000001"}) {
-    const NumberConversion result = convertNumber(line);
+    const NumberConversion result = convertNumber(typed(line));
     ASSERT_EQ(result.outcome, Outcome::Accepted) << line;
     EXPECT_EQ(result.value, 0.0f) << line;
     EXPECT_FALSE(std::signbit(result.value)) << line;
@@ -138,7 +142,7 @@ TEST(ConvertNumber, RefusedLines) {
       {"1E39x", Outcome::Rejected},  // the rest of the line is judged before the value
   };
   for (const auto& c : cases) {
-    const NumberConversion result = convertNumber(c.line);
+    const NumberConversion result = convertNumber(typed(c.line));
     EXPECT_EQ(result.outcome, c.outcome) << '"' << c.line << '"';
     EXPECT_EQ(result.value, 0.0f) << '"' << c.line << '"';
   }
@@ -149,9 +153,9 @@ TEST(ConvertNumber, RefusedLines) {
 TEST(ConvertNumber, OverflowStartsJustAboveTheLargestSingle) {
   expectAccepted({"3.4028234663852885981170418348451692544E38", std::numeric_limits<float>::max()});
   expectAccepted({"3.4028234E38", std::numeric_limits<float>::max()});
-  EXPECT_EQ(convertNumber("3.40282346638528859811704183484516925441E38").outcome, Outcome::Overflow);
-  EXPECT_EQ(convertNumber("3.4028235E38").outcome, Outcome::Overflow);
-  EXPECT_EQ(convertNumber("-3.4028235E38").outcome, Outcome::Overflow);
+  EXPECT_EQ(convertNumber(typed("3.40282346638528859811704183484516925441E38")).outcome, Outcome::Overflow);
+  EXPECT_EQ(convertNumber(typed("3.4028235E38")).outcome, Outcome::Overflow);
+  EXPECT_EQ(convertNumber(typed("-3.4028235E38")).outcome, Outcome::Overflow);
 }
 
 // Rounding first to double and then to single would give 1 here: the
@@ -181,7 +185,7 @@ TEST(ConversionMessage, OnlyOverflowAndTypeMismatchHaveOne) {
 
 struct TextCase {
   std::string line;
-  std::optional<Text> text;
+  std::optional<std::string_view> text;  // the bytes of the text, if any
 };
 
 TEST(ConvertText, QuotesCommasAndTrimming) {
@@ -203,7 +207,10 @@ TEST(ConvertText, QuotesCommasAndTrimming) {
       {"\"Ana\" x", std::nullopt},
       {"\"Ana\",", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(convertText(c.line), c.text) << '"' << c.line << '"';
+  for (const auto& c : cases) {
+    const std::optional<Text> expected = c.text ? std::optional(typed(*c.text)) : std::nullopt;
+    EXPECT_EQ(convertText(typed(c.line)), expected) << '"' << c.line << '"';
+  }
 }
 
 }  // namespace

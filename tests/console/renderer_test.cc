@@ -66,7 +66,7 @@ TextScreen colourfulScreen() {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column, ++n) {
       s.moveCursor(row, column);
-      s.setColors(n % 16 + (n % 37 == 0 ? 16 : 0), (n / 16) % 8);
+      s.setColors(static_cast<Colour>(n % 16), static_cast<Colour>((n / 16) % 8), n % 37 == 0);
       s.putChar(static_cast<std::uint8_t>(n % 256));
     }
   }
@@ -157,7 +157,7 @@ TEST(Renderer, UnchangedScreenSendsNothingAndOneCellChangeIsSmall) {
 
   // A colour change of one cell adds one short SGR, and none for the next cell
   // in the same colours.
-  screen.setColors(2, 0);
+  screen.setColors(Colour::Green, Colour::Black);
   screen.moveCursor(12, 41);
   screen.printText("ab", false);
   const std::string coloured = renderer.render(screen);
@@ -288,7 +288,8 @@ TEST(Renderer, RandomEditsStayInStepWithTheTerminal) {
     const int edits = static_cast<int>(random() % 6);
     for (int e = 0; e < edits; ++e) {
       screen.moveCursor(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
-      screen.setColors(static_cast<int>(random() % 32), static_cast<int>(random() % 8));
+      const auto foreground = static_cast<int>(random() % 32);
+      screen.setColors(static_cast<Colour>(foreground % 16), static_cast<Colour>(random() % 8), foreground >= 16);
       const int length = static_cast<int>(random() % 12);
       for (int i = 0; i < length; ++i) screen.putChar(static_cast<std::uint8_t>(random() % 256));
     }

@@ -57,7 +57,7 @@ TEST(TextScreen, FitRuleMovesWholeItemsToTheNextRow) {
   TextScreen s;
   s.moveCursor(5, 1);
   s.printText(Text(100, '#'), false);
-  EXPECT_EQ(trimmed(s, 6), Text(20, '#'));
+  EXPECT_EQ(trimmed(s, 6), std::string(20, '#'));
 }
 
 TEST(TextScreen, NumberThatDoesNotFitMovesToTheNextRow) {
@@ -95,7 +95,7 @@ TEST(TextScreen, EndOfLineOnRows24And25ScrollsRows1To24Only) {
       s.moveCursor(r, 1);
       s.printText("row" + std::to_string(r), false);
     }
-    s.setColors(2, 0);
+    s.setColors(Colour::Green, Colour::Black);
     s.moveCursor(row, 10);
     s.newLine();
     EXPECT_EQ(trimmed(s, 1), "row2");
@@ -110,29 +110,29 @@ TEST(TextScreen, EndOfLineOnRows24And25ScrollsRows1To24Only) {
 
 TEST(TextScreen, ClearUsesTheColoursInForceAndLaterColoursChangeNoCell) {
   TextScreen s;
-  s.setColors(2, 0);
+  s.setColors(Colour::Green, Colour::Black);
   s.clearScreen();
   EXPECT_EQ(s.cell(13, 40), (ScreenCell{' ', 2, 0, false}));
   EXPECT_EQ(s.cursorRow(), 1);
   EXPECT_EQ(s.cursorColumn(), 1);
   s.printText("a", false);
-  s.setColors(7, 0);
+  s.setColors(Colour::LightGrey, Colour::Black);
   EXPECT_EQ(s.cell(1, 1).foreground, 2);
 }
 
-TEST(TextScreen, ColoursAreReducedAndBlinkSetFrom16) {
+TEST(TextScreen, BackgroundsAreReducedAndBlinkKept) {
   TextScreen s;
-  s.setColors(20, 9);
+  s.setColors(Colour::Red, Colour::LightBlue, true);
   s.putChar('z');
   EXPECT_EQ(s.cell(1, 1), (ScreenCell{'z', 4, 1, true}));
   // Blanks take the same reduced colours, whether cleared or scrolled in.
   s.clearScreen();
   EXPECT_EQ(s.cell(25, 80), (ScreenCell{' ', 4, 1, true}));
-  s.setColors(31, 15);
+  s.setColors(Colour::White, Colour::White, true);
   s.moveCursor(24, 1);
   s.newLine();
   EXPECT_EQ(s.cell(24, 1), (ScreenCell{' ', 15, 7, true}));
-  s.setColors(15, 8);
+  s.setColors(Colour::White, Colour::DarkGrey);
   s.putChar('y');
   EXPECT_EQ(s.cell(24, 1), (ScreenCell{'y', 15, 0, false}));
 }
@@ -154,6 +154,15 @@ TEST(TextScreen, AccentedLettersTakeOneCellEach) {
   EXPECT_EQ(s.cell(1, 77).character, 0xC6);
   EXPECT_EQ(s.cell(1, 80).character, 0xD6);
   EXPECT_EQ(trimmed(s, 1).size(), 76u + 8u);  // four two-byte UTF-8 letters
+}
+
+// Screens only ever move within rows 1 to 25 and columns 1 to 80; a move
+// outside is a fault that a debug build stops at.
+TEST(TextScreenDeathTest, MoveOutsideTheScreenStopsADebugBuild) {
+  TextScreen s;
+  EXPECT_DEBUG_DEATH(s.moveCursor(26, 1), "");
+  EXPECT_DEBUG_DEATH(s.moveCursor(0, 1), "");
+  EXPECT_DEBUG_DEATH(s.moveCursor(1, 81), "");
 }
 
 TEST(TextScreen, BreakLineFeedReachesRow25AndScrollsAllRows) {

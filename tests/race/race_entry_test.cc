@@ -34,7 +34,7 @@ TEST(RaceEntry, AnswerOtherThanOneOrTwoAsksAgainWithoutCounting) {
 TEST(RaceEntry, AnswerTwoGoesBackWithNothingChanged) {
   Harness h;
   h.career.raceNumber = 4;
-  h.career.grandPrixName = "Itália"_cp;
+  h.career.race.grandPrixName = "Itália"_cp;
   const CareerState before = h.career;
   h.terminal.type("2.0\r");
   const auto next = h.runOnce(runRaceEntry);
@@ -55,7 +55,7 @@ TEST(RaceEntry, RacesOneToElevenFollowTheCalendar) {
     ASSERT_TRUE(next);
     EXPECT_EQ(*next, NextScreen{drawRacePositions});
     EXPECT_EQ(h.career.raceNumber, static_cast<float>(race));
-    EXPECT_EQ(h.career.grandPrixName, cp850(calendar[race - 1]));
+    EXPECT_EQ(h.career.race.grandPrixName, cp850(calendar[race - 1]));
     // The Grand Prix line of the set-up screen, as shown at its key wait.
     EXPECT_EQ(trimmedRow(h.terminal.last, 3), std::string("    Grande Prêmio: ") + calendar[race - 1]);
   }
@@ -64,9 +64,9 @@ TEST(RaceEntry, RacesOneToElevenFollowTheCalendar) {
 TEST(RaceEntry, TwelfthEntryGoesToTheSeasonEndWithTheScreenClear) {
   Harness h;
   h.career.raceNumber = 11;
-  h.career.grandPrixName = "Japão"_cp;
-  h.career.weather = 1;
-  h.career.weatherText = "Chuva";
+  h.career.race.grandPrixName = "Japão"_cp;
+  h.career.race.weather = 1;
+  h.career.race.weatherText = "Chuva"_cp;
   h.screen().moveCursor(3, 5);
   h.screen().printText("old", true);
   h.terminal.type("1\r");
@@ -74,8 +74,8 @@ TEST(RaceEntry, TwelfthEntryGoesToTheSeasonEndWithTheScreenClear) {
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, NextScreen{runSeasonEnd});
   EXPECT_EQ(h.career.raceNumber, 12);
-  EXPECT_EQ(h.career.grandPrixName, "Japão"_cp);
-  EXPECT_EQ(h.career.weather, 1);
+  EXPECT_EQ(h.career.race.grandPrixName, "Japão"_cp);
+  EXPECT_EQ(h.career.race.weather, 1);
   EXPECT_EQ(h.timeOfDay.reads, 0);  // no weather drawn
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(trimmedRow(h.screen(), row), "") << row;
   EXPECT_EQ(h.screen().cursorRow(), 1);
@@ -86,8 +86,8 @@ TEST(RaceEntry, StopsAndTyreAnswersAreStoredAsTyped) {
   Harness h;
   answerRace(h.terminal, "-2.5", "7");
   ASSERT_TRUE(h.runOnce(runRaceEntry));
-  EXPECT_EQ(h.career.stopsChoice, -2.5f);
-  EXPECT_EQ(h.career.tyreChoice, 7.0f);
+  EXPECT_EQ(h.career.race.stopsChoice, -2.5f);
+  EXPECT_EQ(h.career.race.tyreChoice, 7.0f);
 }
 
 struct StrategyCase {
@@ -107,11 +107,11 @@ TEST_P(RaceEntryStrategy, LevelFromTheItemSum) {
   const StrategyCase& c = GetParam();
   CareerState career;
   testing::setLevels(career, c.levels);
-  career.tyreChoice = c.tyreChoice;
-  career.weather = c.weather;
-  career.strategyLevel = c.before;
+  career.race.tyreChoice = c.tyreChoice;
+  career.race.weather = c.weather;
+  career.race.strategyLevel = c.before;
   applyTyreRule(career);
-  EXPECT_EQ(career.strategyLevel, c.expected);  // exact, not within a tolerance
+  EXPECT_EQ(career.race.strategyLevel, c.expected);  // exact, not within a tolerance
 }
 
 constexpr std::array<float, 7> kNothing{};

@@ -49,22 +49,22 @@ TEST(RaceOutcome, BandBoundsAndTheirDraws) {
   for (const BandCase& c : cases) {
     SCOPED_TRACE(c.level);
     Harness h;
-    h.career.strategyLevel = c.level;
+    h.career.race.strategyLevel = c.level;
     EXPECT_EQ(drawRacePositions(h.game), NextScreen{runRaceReport});
-    EXPECT_EQ(h.career.gridPosition, c.grid);
-    EXPECT_EQ(h.career.finishPosition, c.finish);
+    EXPECT_EQ(h.career.race.gridPosition, c.grid);
+    EXPECT_EQ(h.career.race.finishPosition, c.finish);
   }
 }
 
 TEST(RaceOutcome, OnlyTheBestBandLeavesTheGeneratorAlone) {
   Harness best;
-  best.career.strategyLevel = 9.5f;
+  best.career.race.strategyLevel = 9.5f;
   drawRacePositions(best.game);
   EXPECT_EQ(best.timeOfDay.reads, 0);
   EXPECT_EQ(best.console.random().state(), RandomSource::kInitialState);
 
   Harness other;
-  other.career.strategyLevel = justBelow(9.5f);
+  other.career.race.strategyLevel = justBelow(9.5f);
   drawRacePositions(other.game);
   EXPECT_EQ(other.timeOfDay.reads, 1);
   // Two values after the reseed: the low byte is the second member of its
@@ -78,12 +78,13 @@ TEST(RaceOutcome, ReseedsFromTheClockBeforeDrawing) {
   Harness h;
   h.console.random().setState(0x123400);
   testing::setClock(h, 0, 0, 0, 0);
-  h.career.strategyLevel = -1;
+  h.career.race.strategyLevel = -1;
   drawRacePositions(h.game);
-  EXPECT_EQ(h.career.gridPosition, 18);
+  EXPECT_EQ(h.career.race.gridPosition, 18);
 }
 
-// The ends of each band's ranges, from the smallest and the largest u.
+// The ends of each band's ranges, from the smallest and the largest u; the
+// best band's span of 0 gives its bases whatever u is.
 TEST(RaceOutcome, BandRangesMatchTheirPositions) {
   struct Range {
     std::int16_t gridLow, gridHigh, finishLow, finishHigh;
@@ -92,7 +93,7 @@ TEST(RaceOutcome, BandRangesMatchTheirPositions) {
                           {5, 10, 5, 11}, {8, 16, 8, 16}, {10, 20, 10, 20}};
   ASSERT_EQ(std::size(ranges), outcomeBands.size());
   const float largest = 1.0f - 1.0f / 16777216.0f;
-  for (std::size_t i = 1; i < outcomeBands.size(); ++i) {
+  for (std::size_t i = 0; i < outcomeBands.size(); ++i) {
     SCOPED_TRACE(i + 1);
     const OutcomeBand& band = outcomeBands[i];
     EXPECT_EQ(drawIntFromUniform(0, band.grid.span, band.grid.base), ranges[i].gridLow);
@@ -100,9 +101,6 @@ TEST(RaceOutcome, BandRangesMatchTheirPositions) {
     EXPECT_EQ(drawIntFromUniform(0, band.finish.span, band.finish.base), ranges[i].finishLow);
     EXPECT_EQ(drawIntFromUniform(largest, band.finish.span, band.finish.base), ranges[i].finishHigh);
   }
-  EXPECT_FALSE(outcomeBands[0].drawn);
-  EXPECT_EQ(outcomeBands[0].grid.base, 1);
-  EXPECT_EQ(outcomeBands[0].finish.base, 1);
 }
 
 TEST(RaceOutcome, LevelBelowEveryBoundCountsInTheLastBand) {

@@ -25,14 +25,14 @@ TEST(RaceReport, PrizeAndPointsByFinishingPlace) {
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.finish);
     Harness h;
-    h.career.gridPosition = 9;
-    h.career.finishPosition = c.finish;
+    h.career.race.gridPosition = 9;
+    h.career.race.finishPosition = c.finish;
     h.career.playerPoints = 12;
     h.terminal.type("\r");
     const auto next = h.runOnce(runRaceReport);
     ASSERT_TRUE(next);
     EXPECT_EQ(*next, NextScreen{runRaceResults});
-    EXPECT_EQ(h.career.prize, c.prize);
+    EXPECT_EQ(h.career.race.prize, c.prize);
     EXPECT_EQ(h.career.playerPoints, 12 + c.points);
     EXPECT_EQ(h.career.money, 225000);  // paid only after the standings
     EXPECT_EQ(trimmedRow(h.screen(), 10), "     Prêmio :  " + std::to_string(static_cast<int>(c.prize)));
@@ -51,8 +51,8 @@ TEST(RaceReport, PoleAndWinAreCountedFromTheirPositions) {
     Harness h;
     h.career.polePositions = 3;
     h.career.wins = 2;
-    h.career.gridPosition = c.grid;
-    h.career.finishPosition = c.finish;
+    h.career.race.gridPosition = c.grid;
+    h.career.race.finishPosition = c.finish;
     h.terminal.type("\r");
     ASSERT_TRUE(h.runOnce(runRaceReport));
     EXPECT_EQ(h.career.polePositions, c.poles) << c.grid;
@@ -62,9 +62,9 @@ TEST(RaceReport, PoleAndWinAreCountedFromTheirPositions) {
 
 TEST(RaceReport, TyreTypeFollowsTheAnswerNotTheWeather) {
   Harness h;
-  h.career.weatherText = "Seco";
-  h.career.tyreChoice = 2;
-  h.career.finishPosition = 4;
+  h.career.race.weatherText = "Seco"_cp;
+  h.career.race.tyreChoice = 2;
+  h.career.race.finishPosition = 4;
   EXPECT_FALSE(h.runOnce(runRaceReport));  // ends at the key wait
   EXPECT_EQ(trimmedRow(h.terminal.last, 18), "     Condição Climática : Seco");
   EXPECT_EQ(trimmedRow(h.terminal.last, 19), "     Tipo de Pneu : Com ranhuras - Pista Molhada");
@@ -72,21 +72,21 @@ TEST(RaceReport, TyreTypeFollowsTheAnswerNotTheWeather) {
 
 TEST(RaceReport, TyreAnswerOtherThanOneOrTwoKeepsTheLastText) {
   Harness first;
-  first.career.tyreChoice = 3;
+  first.career.race.tyreChoice = 3;
   EXPECT_FALSE(first.runOnce(runRaceReport));
   EXPECT_EQ(trimmedRow(first.terminal.last, 19), "     Tipo de Pneu :");
-  EXPECT_EQ(first.career.tyreTypeText, "");
+  EXPECT_EQ(first.career.race.tyreTypeText, ""_cp);
 
   Harness later;
-  later.career.tyreTypeText = "Liso - Pista Seca";
-  later.career.tyreChoice = 0.5f;
+  later.career.race.tyreTypeText = "Liso - Pista Seca"_cp;
+  later.career.race.tyreChoice = 0.5f;
   EXPECT_FALSE(later.runOnce(runRaceReport));
   EXPECT_EQ(trimmedRow(later.terminal.last, 19), "     Tipo de Pneu : Liso - Pista Seca");
 }
 
 TEST(RaceReport, StatisticsShowTheStopsAsTypedAndAnEmptyBrand) {
   Harness h;
-  h.career.stopsChoice = -2.5f;
+  h.career.race.stopsChoice = -2.5f;
   EXPECT_FALSE(h.runOnce(runRaceReport));
   EXPECT_EQ(trimmedRow(h.terminal.last, 16), "     Nº de paradas : -2.5");
   EXPECT_EQ(trimmedRow(h.terminal.last, 17), "     Marca de pneus :");
@@ -94,8 +94,8 @@ TEST(RaceReport, StatisticsShowTheStopsAsTypedAndAnEmptyBrand) {
 
 TEST(RaceReport, PositionsWaitTwoAndThreeSeconds) {
   Harness h;
-  h.career.gridPosition = 3;
-  h.career.finishPosition = 5;
+  h.career.race.gridPosition = 3;
+  h.career.race.finishPosition = 5;
   const auto start = h.clock.nowNanos();
   EXPECT_FALSE(h.runOnce(runRaceReport));
   // 36 + 55 ticks of 54.9 ms, less at most one tick for each start.

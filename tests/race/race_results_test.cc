@@ -34,12 +34,12 @@ class RaceResultsField : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(RaceResultsField, PlacesAndPoints) {
   const FieldCase& c = GetParam();
   CareerState career;
-  career.managerName = c.manager;
-  career.finishPosition = c.finish;
+  career.managerName = cp850(c.manager);
+  career.race.finishPosition = c.finish;
   career.rivalPoints.fill(20);
   fillResultSlots(career, c.draws);
   applyDuplicateFixUps(career);
-  for (std::size_t place = 0; place < 6; ++place) EXPECT_EQ(career.resultSlots[place], c.places[place]) << place + 1;
+  for (std::size_t place = 0; place < 6; ++place) EXPECT_EQ(career.race.resultSlots[place], cp850(c.places[place])) << place + 1;
   for (std::size_t r = 0; r < kRivalCount; ++r) {
     const auto gain = c.gains.find(static_cast<Rival>(r));
     EXPECT_EQ(career.rivalPoints[r], 20 + (gain == c.gains.end() ? 0 : gain->second)) << "rival " << r;
@@ -100,18 +100,18 @@ TEST(RaceResults, SlotsDrawnFromTheClock) {
 
 TEST(RaceResults, ListThenStandingsThenThePrize) {
   Harness h;
-  h.career.managerName = "Ana";
-  h.career.finishPosition = 3;
+  h.career.managerName = "Ana"_cp;
+  h.career.race.finishPosition = 3;
   h.career.playerPoints = 4;
-  h.career.prize = 70000;
+  h.career.race.prize = 70000;
   h.career.money = -30000;
   h.terminal.type("\r");
   h.terminal.type("\r");
   const auto next = h.runOnce(runRaceResults);
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, NextScreen{runMainMenu});
-  EXPECT_EQ(h.career.resultSlots,
-            (std::array<Text, 6>{"Lutz", "Dorvanelli", "Ana", "Brenwick", "Dubec", "Wendgart"}));
+  EXPECT_EQ(h.career.race.resultSlots,
+            (std::array<Text, 6>{"Lutz"_cp, "Dorvanelli"_cp, "Ana"_cp, "Brenwick"_cp, "Dubec"_cp, "Wendgart"_cp}));
   std::array<float, kRivalCount> totals{};
   totals[kLutz] = 10;
   totals[kDorvanelli] = 6;
@@ -143,8 +143,8 @@ TEST(RaceResults, RevealsOneNamePerSecond) {
 
 TEST(RaceResults, PrizeReachesTheMainMenu) {
   Harness h;
-  h.career.finishPosition = 1;
-  h.career.prize = 70000;
+  h.career.race.finishPosition = 1;
+  h.career.race.prize = 70000;
   h.career.money = -30000;
   for (int i = 0; i < 2; ++i) h.terminal.type("\r");
   // The two Enters stay queued and redraw the main menu twice; the input
@@ -155,8 +155,8 @@ TEST(RaceResults, PrizeReachesTheMainMenu) {
 
 TEST(RaceResults, PrizeStaysAtTheLargestMoney) {
   Harness h;
-  h.career.finishPosition = 1;
-  h.career.prize = 70000;
+  h.career.race.finishPosition = 1;
+  h.career.race.prize = 70000;
   h.career.money = std::numeric_limits<std::int32_t>::max() - 1000;
   for (int i = 0; i < 2; ++i) h.terminal.type("\r");
   EXPECT_FALSE(h.runUntil(runRaceResults, runRaceEntry));
@@ -167,7 +167,7 @@ TEST(RaceResults, PrizeStaysAtTheLargestMoney) {
 TEST(RaceResults, LongManagerNameInPlaceOneIsCoveredByPlaceFour) {
   Harness h;
   h.career.managerName = Text(63, 'x');
-  h.career.finishPosition = 1;
+  h.career.race.finishPosition = 1;
   EXPECT_FALSE(h.runOnce(runRaceResults));  // ends at the key wait after the list
   const std::string row = testing::rowText(h.terminal.last, 16);
   EXPECT_EQ(row.substr(5, 12), "VENCEDOR -> ");

@@ -22,8 +22,8 @@ using testing::Harness;
 struct RaceScreens : ::testing::Test {
   RaceScreens() {
     testing::fitBestRegularCar(h.career);
-    h.career.managerName = "Ana Souza";
-    h.career.teamName = "Equipe Azul";
+    h.career.managerName = "Ana Souza"_cp;
+    h.career.teamName = "Equipe Azul"_cp;
     h.career.raceNumber = 2;
     h.career.playerPoints = 16;
     h.career.rivalPoints = {21, 18, 12, 6, 9, 4, 0, 3, 2, 1};
@@ -61,7 +61,7 @@ TEST_F(RaceScreens, Standings) { EXPECT_SCREEN(shownAtAnswer(6), "race_standings
 
 TEST(RaceScreensSeasonEnd, Question) {
   Harness h;
-  h.career.managerName = "Ana Souza";
+  h.career.managerName = "Ana Souza"_cp;
   h.career.raceNumber = 12;
   h.career.playerPoints = 47;
   h.career.rivalPoints[kDorvanelli] = 46;

@@ -1,6 +1,5 @@
 // Shared set-up for the race tests: a car at the best regular levels, the
-// keys a player types through one race, and row texts without their
-// trailing blanks.
+// keys a player types through one race, and the clock.
 #pragma once
 
 #include <string>
@@ -12,13 +11,13 @@ namespace kart::testing {
 
 // The best item of each regular catalogue: car level exactly 8.
 inline void fitBestRegularCar(CareerState& career) {
-  career.tyres = {6, "Rodante"};
-  career.fuel = {6, "Fluxo"};
-  career.chassis = {20, "Leve"};
-  career.engine = {11, "Turbina"};
-  career.brakes = {5, "Garra"};
-  career.mechanics = {4, "Equipe A"};
-  career.pitEquipment = {4, "Box Total"};
+  career.tyres = {6, "Rodante"_cp};
+  career.fuel = {6, "Fluxo"_cp};
+  career.chassis = {20, "Leve"_cp};
+  career.engine = {11, "Turbina"_cp};
+  career.brakes = {5, "Garra"_cp};
+  career.mechanics = {4, "Equipe A"_cp};
+  career.pitEquipment = {4, "Box Total"_cp};
 }
 
 inline void setLevels(CareerState& career, const std::array<float, 7>& levels) {
@@ -34,11 +33,6 @@ inline void answerRace(ScriptedTerminal& terminal, const std::string& stops = "1
   terminal.type(stops + "\r");
   terminal.type(tyre + "\r");
   for (int wait = 0; wait < 4; ++wait) terminal.type("\r");
-}
-
-inline std::string trimmedRow(const TextScreen& screen, int row) {
-  std::string text = rowText(screen, row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 inline void setClock(Harness& h, int hours, int minutes, int seconds, int hundredths) {

@@ -44,17 +44,17 @@ TEST_P(RaceWeekend, FromTheClock) {
   const WeekendCase& c = GetParam();
   Harness h;
   h.timeOfDay.value = c.clock;
-  h.career.managerName = "Ana";
+  h.career.managerName = "Ana"_cp;
   for (int i = 0; i < c.drawsBefore; ++i) h.console.random().nextUniform();
   if (c.bestCar) testing::fitBestRegularCar(h.career);
   answerRace(h.terminal, "1", c.tyre);
   ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
-  EXPECT_EQ(h.career.weather, c.weather);
-  EXPECT_EQ(h.career.weatherText, c.weather == 1 ? "Chuva" : "Seco");
-  EXPECT_EQ(h.career.strategyLevel, c.strategyLevel);
-  EXPECT_EQ(h.career.gridPosition, c.grid);
-  EXPECT_EQ(h.career.finishPosition, c.finish);
-  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(h.career.resultSlots[i], c.places[i]) << "place " << i + 1;
+  EXPECT_EQ(h.career.race.weather, c.weather);
+  EXPECT_EQ(h.career.race.weatherText, cp850(c.weather == 1 ? "Chuva" : "Seco"));
+  EXPECT_EQ(h.career.race.strategyLevel, c.strategyLevel);
+  EXPECT_EQ(h.career.race.gridPosition, c.grid);
+  EXPECT_EQ(h.career.race.finishPosition, c.finish);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(h.career.race.resultSlots[i], cp850(c.places[i])) << "place " << i + 1;
   EXPECT_EQ(h.timeOfDay.reads, 3);
 }
 
@@ -103,24 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
 // 3 1 3 2 3 3).
 TEST(RaceWeekend, EachGroupReseedsFromTheClockAsItReads) {
   Harness h;
-  h.career.managerName = "Ana";
+  h.career.managerName = "Ana"_cp;
   testing::fitBestRegularCar(h.career);
   for (const char* keys : {"1\r", "1\r", "1\r", "\r"}) h.terminal.type(keys);
   testing::setClock(h, 12, 0, 0, 50);
   ASSERT_EQ(h.runOnce(runRaceEntry), NextScreen{drawRacePositions});
-  EXPECT_EQ(h.career.weather, 2);
+  EXPECT_EQ(h.career.race.weather, 2);
   testing::setClock(h, 8, 0, 0, 0);
   ASSERT_EQ(h.runOnce(drawRacePositions), NextScreen{runRaceReport});
-  EXPECT_EQ(h.career.gridPosition, 3);
-  EXPECT_EQ(h.career.finishPosition, 3);
+  EXPECT_EQ(h.career.race.gridPosition, 3);
+  EXPECT_EQ(h.career.race.finishPosition, 3);
   h.terminal.type("\r");
   ASSERT_EQ(h.runOnce(runRaceReport), NextScreen{runRaceResults});
   testing::setClock(h, 0, 0, 0, 0);
   h.terminal.type("\r");
   h.terminal.type("\r");
   ASSERT_EQ(h.runOnce(runRaceResults), NextScreen{runMainMenu});
-  EXPECT_EQ(h.career.resultSlots,
-            (std::array<Text, 6>{"Lutz", "Dorvanelli", "Ana", "Brenwick", "Lehtovaar", "Wendgart"}));
+  EXPECT_EQ(h.career.race.resultSlots,
+            (std::array<Text, 6>{"Lutz"_cp, "Dorvanelli"_cp, "Ana"_cp, "Brenwick"_cp, "Lehtovaar"_cp, "Wendgart"_cp}));
   EXPECT_EQ(h.timeOfDay.reads, 3);
 }
 
@@ -130,7 +130,7 @@ TEST(RaceWeekend, EachGroupReseedsFromTheClockAsItReads) {
 // grid 3 and finish 2.
 TEST(RaceWeekend, TyreAnswerThreeKeepsTheLastStrategy) {
   Harness h;
-  h.career.managerName = "Ana";
+  h.career.managerName = "Ana"_cp;
   testing::fitBestRegularCar(h.career);
   answerRace(h.terminal, "1", "1");
   h.terminal.type("1\r");  // main menu, after the queued Enters
@@ -142,23 +142,23 @@ TEST(RaceWeekend, TyreAnswerThreeKeepsTheLastStrategy) {
   ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));
   testing::setClock(h, 7, 30, 0, 0);
   EXPECT_FALSE(h.runUntil(runRaceEntry, runMainMenu));  // ends at the report's key wait
-  EXPECT_EQ(h.career.weather, 1);
-  EXPECT_EQ(h.career.strategyLevel, 8.2f);
-  EXPECT_EQ(h.career.gridPosition, 3);
-  EXPECT_EQ(h.career.finishPosition, 2);
+  EXPECT_EQ(h.career.race.weather, 1);
+  EXPECT_EQ(h.career.race.strategyLevel, 8.2f);
+  EXPECT_EQ(h.career.race.gridPosition, 3);
+  EXPECT_EQ(h.career.race.finishPosition, 2);
   EXPECT_EQ(trimmedRow(h.terminal.last, 18), "     Condição Climática : Chuva");
   EXPECT_EQ(trimmedRow(h.terminal.last, 19), "     Tipo de Pneu : Liso - Pista Seca");
 }
 
 TEST(RaceWeekend, BestBandDrawsNoPositions) {
   Harness h;
-  h.career.managerName = "Ana";
+  h.career.managerName = "Ana"_cp;
   testing::setLevels(h.career, {5.5f, 4, 35, 20, 2.2f, 3.1f, 3.7f});  // 73.5 in all
   answerRace(h.terminal, "1", "2");  // grooved on the dry track: 10.5 - 1
   ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
-  EXPECT_EQ(h.career.strategyLevel, 9.5f);
-  EXPECT_EQ(h.career.gridPosition, 1);
-  EXPECT_EQ(h.career.finishPosition, 1);
+  EXPECT_EQ(h.career.race.strategyLevel, 9.5f);
+  EXPECT_EQ(h.career.race.gridPosition, 1);
+  EXPECT_EQ(h.career.race.finishPosition, 1);
   EXPECT_EQ(h.timeOfDay.reads, 2);  // weather and slots only
   EXPECT_EQ(h.career.polePositions, 1);
   EXPECT_EQ(h.career.wins, 1);
@@ -208,9 +208,9 @@ TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
   for (const RaceResult& race : kSeasonAtNoon) {
     SCOPED_TRACE(race.grandPrix);
     ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
-    EXPECT_EQ(h.career.grandPrixName, cp850(race.grandPrix));
-    EXPECT_EQ(h.career.gridPosition, race.grid);
-    EXPECT_EQ(h.career.finishPosition, race.finish);
+    EXPECT_EQ(h.career.race.grandPrixName, cp850(race.grandPrix));
+    EXPECT_EQ(h.career.race.gridPosition, race.grid);
+    EXPECT_EQ(h.career.race.finishPosition, race.finish);
     EXPECT_EQ(h.career.playerPoints, race.playerPoints);
     ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));
   }
@@ -223,7 +223,7 @@ TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
   ASSERT_TRUE(h.runUntil(runRaceEntry, runSeasonEnd));
   EXPECT_EQ(h.career.raceNumber, 12);
   ASSERT_TRUE(h.runUntil(runSeasonEnd, runTeamMenu));
-  EXPECT_EQ(h.career.championName, "Ana");
+  EXPECT_EQ(h.career.championName, "Ana"_cp);
   EXPECT_EQ(h.career.money, 840000);
   EXPECT_EQ(h.career.seasonsWon, 1);
   EXPECT_EQ(h.career.season, 2003);
@@ -239,7 +239,7 @@ TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
   // the number of stops.
   EXPECT_FALSE(h.runUntil(runRaceEntry, runMainMenu));
   EXPECT_EQ(h.career.raceNumber, 1);
-  EXPECT_EQ(h.career.grandPrixName, "Austrália"_cp);
+  EXPECT_EQ(h.career.race.grandPrixName, "Austrália"_cp);
   EXPECT_EQ(h.career.playerPoints, 0);
 }
 

@@ -30,7 +30,7 @@ class SeasonEndTies : public ::testing::TestWithParam<TieCase> {};
 TEST_P(SeasonEndTies, AdjustThenChoose) {
   const TieCase& c = GetParam();
   CareerState career;
-  career.managerName = "Ana";
+  career.managerName = "Ana"_cp;
   career.championName = "Campeão de antes"_cp;
   career.playerPoints = c.before[0];
   career.rivalPoints[kValtermoor] = c.before[1];
@@ -43,7 +43,7 @@ TEST_P(SeasonEndTies, AdjustThenChoose) {
             c.after);
   EXPECT_EQ(career.rivalPoints[kBrenwick], 99);
   chooseChampion(career);
-  EXPECT_EQ(career.championName, *c.champion ? Text(c.champion) : "Campeão de antes"_cp);
+  EXPECT_EQ(career.championName, *c.champion ? cp850(c.champion) : "Campeão de antes"_cp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,8 +79,8 @@ class SeasonEndAward : public ::testing::TestWithParam<AwardCase> {};
 TEST_P(SeasonEndAward, PaidForThePlayersTitleOnly) {
   const AwardCase& c = GetParam();
   Harness h;
-  h.career.managerName = c.manager;
-  h.career.championName = c.championBefore;
+  h.career.managerName = cp850(c.manager);
+  h.career.championName = cp850(c.championBefore);
   h.career.seasonsWon = c.seasonsWonBefore;
   h.career.money = 100000;
   h.career.raceNumber = 12;
@@ -90,7 +90,7 @@ TEST_P(SeasonEndAward, PaidForThePlayersTitleOnly) {
   h.career.rivalPoints[kLutz] = c.points[3];
   h.terminal.type("1\r");
   ASSERT_TRUE(h.runOnce(runSeasonEnd));
-  EXPECT_EQ(h.career.championName, c.championAfter);
+  EXPECT_EQ(h.career.championName, cp850(c.championAfter));
   EXPECT_EQ(h.career.money, c.paid ? 300000 : 100000);
   EXPECT_EQ(h.career.seasonsWon, c.seasonsWonBefore + (c.paid ? 1 : 0));
 }
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SeasonEnd, ChampionsPrizeStaysAtTheLargestMoney) {
   Harness h;
-  h.career.managerName = "Ana";
+  h.career.managerName = "Ana"_cp;
   h.career.playerPoints = 47;
   h.career.money = std::numeric_limits<std::int32_t>::max() - 5;
   h.terminal.type("1\r");
@@ -126,7 +126,7 @@ TEST(SeasonEnd, ChampionsPrizeStaysAtTheLargestMoney) {
 // A season end ready to be shown: the player leads with 47.
 struct SeasonEndFixture : ::testing::Test {
   SeasonEndFixture() {
-    h.career.managerName = "Ana";
+    h.career.managerName = "Ana"_cp;
     h.career.raceNumber = 12;
     h.career.playerPoints = 47;
     h.career.rivalPoints[kDorvanelli] = 46;
@@ -142,7 +142,7 @@ TEST_F(SeasonEndFixture, TitleIsPaidAndTheNextSeasonBegins) {
   const auto next = h.runOnce(runSeasonEnd);
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, NextScreen{runMainMenu});
-  EXPECT_EQ(h.career.championName, "Ana");
+  EXPECT_EQ(h.career.championName, "Ana"_cp);
   EXPECT_EQ(h.career.money, 840000);
   EXPECT_EQ(h.career.seasonsWon, 1);
   EXPECT_EQ(h.career.season, 2003);
@@ -157,13 +157,13 @@ TEST_F(SeasonEndFixture, RivalTitleIsNotPaid) {
   h.career.rivalPoints[kLutz] = 60;
   h.terminal.type("1\r");
   ASSERT_TRUE(h.runOnce(runSeasonEnd));
-  EXPECT_EQ(h.career.championName, "Lutz Valtermoor");
+  EXPECT_EQ(h.career.championName, "Lutz Valtermoor"_cp);
   EXPECT_EQ(h.career.money, 640000);
   EXPECT_EQ(h.career.seasonsWon, 0);
 }
 
 TEST_F(SeasonEndFixture, EarlierTitleStandsAndIsPaidAgainWithoutALeader) {
-  h.career.championName = "Ana";
+  h.career.championName = "Ana"_cp;
   h.career.seasonsWon = 1;
   // The player and Valtermoor end on 51 after the adjustments.
   h.career.playerPoints = 50;
@@ -172,7 +172,7 @@ TEST_F(SeasonEndFixture, EarlierTitleStandsAndIsPaidAgainWithoutALeader) {
   h.career.rivalPoints[kLutz] = 50;
   h.terminal.type("1\r");
   ASSERT_TRUE(h.runOnce(runSeasonEnd));
-  EXPECT_EQ(h.career.championName, "Ana");
+  EXPECT_EQ(h.career.championName, "Ana"_cp);
   EXPECT_EQ(h.career.money, 840000);
   EXPECT_EQ(h.career.seasonsWon, 2);
 }
@@ -184,7 +184,7 @@ TEST_F(SeasonEndFixture, NoChampionYetLeavesTheLineEmpty) {
   h.career.rivalPoints[kDorvanelli] = 30;
   h.career.rivalPoints[kLutz] = 30;
   EXPECT_FALSE(h.runOnce(runSeasonEnd));  // the input ends at the question
-  EXPECT_EQ(h.career.championName, "");
+  EXPECT_EQ(h.career.championName, ""_cp);
   EXPECT_EQ(trimmedRow(h.terminal.last, 12), "      O Campeão desta temporada é");
   EXPECT_EQ(h.career.seasonsWon, 0);
 }
@@ -205,7 +205,7 @@ TEST_F(SeasonEndFixture, OtherAnswerRepeatsTheScreenAndCountsTheTitleOnce) {
   EXPECT_EQ(h.career.seasonsWon, 1);
 
   Harness again;
-  again.career.managerName = "Ana";
+  again.career.managerName = "Ana"_cp;
   again.career.playerPoints = 47;
   again.terminal.type("3\r");
   again.terminal.type("0\r");

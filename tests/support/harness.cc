@@ -2,6 +2,12 @@
 
 #include <cstdio>
 
+namespace kart {
+
+void PrintTo(const Text& text, std::ostream* os) { *os << '"' << toUtf8(text) << '"'; }
+
+}  // namespace kart
+
 namespace kart::testing {
 
 InputEvent ScriptedTerminal::waitInput(std::optional<std::int64_t> deadline, std::string& bytes) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "career/career_state.h"
@@ -15,6 +17,13 @@
 #include "console/console.h"
 #include "console/platform.h"
 #include "console/text_screen.h"
+
+namespace kart {
+
+// Test messages show a text of the game as the UTF-8 that it displays as.
+void PrintTo(const Text& text, std::ostream* os);
+
+}  // namespace kart
 
 namespace kart::testing {
 
@@ -99,8 +108,16 @@ struct Harness {
   std::optional<int> exitStatus;
 };
 
+// A line of code page 850 bytes as written, as line input delivers it.
+inline Text typed(std::string_view bytes) { return Text(bytes.begin(), bytes.end()); }
+
 // The text of one screen row (1 to 25) in UTF-8, trailing blanks kept.
 std::string rowText(const TextScreen& screen, int row);
+// The same without its trailing blanks.
+inline std::string trimmedRow(const TextScreen& screen, int row) {
+  std::string text = rowText(screen, row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
 // The foreground colours of one row as hex digits, one per cell.
 std::string rowColours(const TextScreen& screen, int row);
 

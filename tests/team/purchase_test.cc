@@ -135,7 +135,8 @@ struct SequenceCase {
   std::int32_t money;
   std::vector<std::string> answers;
   PartSlot CareerState::*slot;
-  PartSlot after;  // name in UTF-8
+  float levelAfter;
+  const char* nameAfter;  // UTF-8
   std::int32_t moneyAfter;
 };
 
@@ -153,7 +154,7 @@ TEST_P(TeamPurchaseSequence, LastPurchaseStands) {
     h.terminal.type(answer + "\r");
     ASSERT_TRUE(h.runOnce(procedureOf(c.shop)).has_value());
   }
-  EXPECT_EQ(h.career.*(c.slot), (PartSlot{c.after.level, cp850(c.after.name)}));
+  EXPECT_EQ(h.career.*(c.slot), (PartSlot{c.levelAfter, cp850(c.nameAfter)}));
   EXPECT_EQ(h.career.money, c.moneyAfter);
 }
 
@@ -161,15 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
     TeamSequences, TeamPurchaseSequence,
     ::testing::Values(
         SequenceCase{"WorseChassisReplacesBetter", Shop::Parts, 0, 1000000, {"5", "6"},
-                     &CareerState::chassis, {10.0f, "Normal"}, 550000},
+                     &CareerState::chassis, 10.0f, "Normal", 550000},
         SequenceCase{"RegularChassisReplacesHidden", Shop::Parts, 1, 1000000, {"30", "6"},
-                     &CareerState::chassis, {10.0f, "Normal"}, 200000},
+                     &CareerState::chassis, 10.0f, "Normal", 200000},
         SequenceCase{"SameItemChargedAgain", Shop::Parts, 0, 225000, {"1", "1"},
-                     &CareerState::tyres, {5.5f, "Michelin"}, 115000},
+                     &CareerState::tyres, 5.5f, "Michelin", 115000},
         SequenceCase{"WorseCrewReplacesBetter", Shop::Mechanics, 0, 225000, {"4", "1"},
-                     &CareerState::mechanics, {2.5f, "Ingleses"}, 197000},
+                     &CareerState::mechanics, 2.5f, "Ingleses", 197000},
         SequenceCase{"SameEquipmentChargedAgain", Shop::Mechanics, 0, 225000, {"7", "7"},
-                     &CareerState::pitEquipment, {4.0f, "Dunlop"}, 191000}),
+                     &CareerState::pitEquipment, 4.0f, "Dunlop", 191000}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The screens never let a purchase start at 0 or below, but the rule itself

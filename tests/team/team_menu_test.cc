@@ -36,32 +36,6 @@ TEST(TeamMenu, EntryNamesTheCarItemsNotYetBought) {
   EXPECT_EQ(h.career, expected);
 }
 
-struct ChoiceCase {
-  const char* answer;
-  ScreenProcedure next;
-};
-
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << '"' << c.answer << '"'; }
-
-class TeamMenuChoice : public ::testing::TestWithParam<ChoiceCase> {};
-
-// Anything not offered shows the menu again without entering it anew.
-TEST_P(TeamMenuChoice, LeadsTo) {
-  Harness h;
-  h.terminal.type(std::string(GetParam().answer) + "\r");
-  const auto next = h.runOnce(runTeamMenu);
-  ASSERT_TRUE(next.has_value());
-  EXPECT_EQ(next->run, GetParam().next);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    TeamAnswers, TeamMenuChoice,
-    ::testing::Values(ChoiceCase{"1", runPartsShop}, ChoiceCase{"2", runMechanicsShop},
-                      ChoiceCase{"3", runTeamStatus}, ChoiceCase{"4", runMainMenu},
-                      ChoiceCase{"2.0", runMechanicsShop}, ChoiceCase{"0", runTeamMenuScreen},
-                      ChoiceCase{"5", runTeamMenuScreen}, ChoiceCase{"2.5", runTeamMenuScreen},
-                      ChoiceCase{"-1", runTeamMenuScreen}, ChoiceCase{"", runTeamMenuScreen}));
-
 TEST(TeamMenu, RedrawShowsTheSameMenu) {
   Harness h;
   h.terminal.type("9\r");

@@ -52,7 +52,7 @@ double cpuSeconds() {
 TextScreen greetingScreen() {
   TextScreen screen;
   screen.moveCursor(3, 5);
-  screen.setColors(2, 0);
+  screen.setColors(Colour::Green, Colour::Black);
   screen.printText("Bem-vindo", true);
   return screen;
 }
@@ -637,8 +637,8 @@ TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
     PosixMonotonicClock clock;
     PosixTimeOfDayClock timeOfDay;
     Console console(terminal, clock, timeOfDay);
-    console.clearScreen();
-    console.moveCursor(10, 5);
+    console.screen().clearScreen();
+    console.screen().moveCursor(10, 5);
     const Text name = console.readText("Digite seu nome: ");
     terminal.restore();
     _exit(name == "João"_cp ? 0 : 3);

@@ -1,0 +1,198 @@
+// The page side of the game: an 80x25 terminal widget, the key bytes it
+// produces, and the object the game's module calls for output, input and the
+// end (Module.page in src/console/web/web_terminal.cc). Nothing here runs
+// while the game waits: a wait is one pending promise, settled by a key or by
+// one browser timer for its deadline.
+import { Terminal } from './xterm.mjs';
+import createGame from './game.js';
+
+// The CGA shades, in the ANSI order the widget's palette uses (red is ANSI 1,
+// blue ANSI 4). The game writes 24-bit colours, so these only matter for the
+// widget's own defaults.
+const theme = {
+  background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa', cursorAccent: '#000000',
+  selectionBackground: '#5555ff', selectionForeground: '#ffffff',
+  black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
+  blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
+  brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
+  brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
+};
+const fontFamily = '"Kartovenza Mono", monospace';
+const fontSize = 18;
+
+const status = document.getElementById('status');
+const encoder = new TextEncoder();
+
+const term = new Terminal({
+  cols: 80, rows: 25, scrollback: 0, fontFamily, fontSize, lineHeight: 1, letterSpacing: 0,
+  theme, cursorStyle: 'underline',
+  cursorBlink: false, allowTransparency: false,
+  drawBoldTextInBrightColors: false, minimumContrastRatio: 1, macOptionIsMeta: true,
+});
+
+// Whether the game shows the cursor (DECTCEM), for the tests' screen reading.
+let cursorShown = false;
+for (const final of ['h', 'l']) {
+  term.parser.registerCsiHandler({ prefix: '?', final }, (params) => {
+    if (params.includes(25)) cursorShown = final === 'h';
+    return false;  // the widget acts on it too
+  });
+}
+
+// The cursor shapes the game asks for (DECSCUSR), but steady: the widget
+// blinks with a CSS animation that keeps the page busy every frame.
+term.parser.registerCsiHandler({ intermediates: ' ', final: 'q' }, (params) => {
+  const shape = params[0] ?? 0;
+  term.options.cursorStyle = shape >= 5 ? 'bar' : shape >= 3 ? 'underline' : shape === 0 ? 'underline' : 'block';
+  term.options.cursorBlink = false;
+  return true;
+});
+
+// Ctrl+C copies while text is selected; otherwise it is the game's break.
+term.attachCustomKeyEventHandler((event) => {
+  const ctrlC = event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'c';
+  return !(ctrlC && term.hasSelection());
+});
+
+// Key bytes wait here until the game takes them.
+// untimed: the game waits for a key with no deadline (line input, key waits).
+const input = { bytes: [], wake: null, timer: 0, untimed: false };
+
+function typeBytes(bytes) {
+  if (bytes.length === 0) return;
+  for (const byte of bytes) input.bytes.push(byte);  // a long paste is too big to spread
+  if (input.wake) {
+    clearTimeout(input.timer);
+    const wake = input.wake;
+    input.wake = null;
+    input.untimed = false;
+    wake(1);
+  }
+}
+
+term.onData((data) => typeBytes(encoder.encode(data)));
+
+let beeper = null;
+function beep() {
+  try {
+    beeper ??= new AudioContext();
+    const tone = beeper.createOscillator();
+    const gain = beeper.createGain();
+    tone.frequency.value = 800;
+    gain.gain.value = 0.05;
+    tone.connect(gain).connect(beeper.destination);
+    tone.start();
+    tone.stop(beeper.currentTime + 0.1);
+  } catch {
+    // No sound in this browser: the bell stays silent.
+  }
+}
+
+const careerKey = 'kartovenza.career';
+
+// What web_terminal.cc calls. Deadlines are on performance.now(), in ms.
+function pageFor(onEnd) {
+  return {
+    write(bytes) {
+      // The hooks are for the page's figures (web/test/figures.mjs).
+      kartovenza.onWrite?.(bytes);
+      term.write(bytes, () => kartovenza.onWriteParsed?.());
+    },
+    bell: beep,
+    waitInput(deadline) {
+      if (input.bytes.length > 0) return 1;
+      return new Promise((resolve) => {
+        input.wake = resolve;
+        input.untimed = deadline < 0;
+        if (deadline >= 0) {
+          // Rounded up: a timer that fired before the deadline would cost a
+          // second wake-up.
+          const delay = Math.max(0, Math.ceil(deadline - performance.now()));
+          input.timer = setTimeout(() => {
+            input.wake = null;
+            resolve(0);
+          }, delay);
+        }
+      });
+    },
+    takeInput(capacity) {
+      return Uint8Array.from(input.bytes.splice(0, capacity));
+    },
+    ended: onEnd,
+    // The career kept between visits, as the text of a career file: for the
+    // game to read at start and write at each main menu.
+    savedCareer: () => localStorage.getItem(careerKey),
+    saveCareer(text) {
+      try {
+        localStorage.setItem(careerKey, text);
+      } catch {
+        // Storage full or refused (a private window): the career is not kept.
+      }
+    },
+  };
+}
+
+// The game compiles while the font loads, and is kept compiled, so that
+// playing again starts at once.
+const compiled = WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
+function instantiateWasm(imports, receive) {
+  compiled
+    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+    .catch((error) => { status.textContent = `O jogo não pôde ser carregado: ${error}`; });
+  return {};
+}
+
+function play() {
+  kartovenza.ended = false;
+  status.replaceChildren();
+  input.bytes.length = 0;
+  term.reset();
+  cursorShown = false;
+  term.focus();
+  createGame({
+    page: pageFor(gameEnded),
+    instantiateWasm,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  });
+}
+
+// The last screen stays; a line under it offers another game.
+function gameEnded() {
+  kartovenza.ended = true;
+  const again = document.createElement('button');
+  again.textContent = 'Jogar de novo';
+  again.addEventListener('click', play);
+  status.replaceChildren('Fim de jogo. ', again);
+  again.focus();  // Enter plays again
+}
+
+// The keys that browsers keep for themselves, offered as buttons.
+// data-bytes holds the byte codes the key sends.
+for (const button of document.querySelectorAll('[data-bytes]')) {
+  button.addEventListener('mousedown', (event) => event.preventDefault());  // keep the focus
+  button.addEventListener('click', () => {
+    typeBytes(button.dataset.bytes.split(' ').map(Number));
+    term.focus();
+  });
+}
+
+// What tests read: the 25 rows as text, and whether the game has ended.
+const kartovenza = {
+  ended: false,
+  terminal: term,
+  cursorShown: () => cursorShown,
+  waitingForKey: () => input.untimed,
+  screenText() {
+    const buffer = term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < term.rows; ++y) rows.push(buffer.getLine(buffer.viewportY + y).translateToString(false));
+    return rows.join('\n');
+  },
+};
+window.kartovenza = kartovenza;
+
+// The widget measures its cells from the font, so the font comes first.
+await document.fonts.load(`${fontSize}px "Kartovenza Mono"`);
+term.open(document.getElementById('terminal'));
+play();

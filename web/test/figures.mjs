@@ -1,0 +1,155 @@
+// The browser page's figures, as rows of the benchmark table (tab-separated:
+// figure, measured, budget, ratio, verdict), for bench/run-all:
+//   page weight: every file the page loads, gzip -9, against 250 KB
+//   navigation to the first frame
+//   the opening's 3-s pause in timer ticks, and the timer wake-ups it takes
+//   CPU time and wake-ups of the page over 10 s at a prompt
+//   key to echo inside the page, over 300 typed keys
+//
+// Usage: node web/test/figures.mjs PAGE_FOLDER
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { startServer, launchBrowser, waitForText } from './support.mjs';
+
+const tickMillis = 65536 / 1193182 * 1000;
+const folder = process.argv[2];
+
+function row(figure, measured, budget, ratio, verdict) {
+  console.log([figure, measured, budget, ratio, verdict].join('\t'));
+}
+function limitRow(figure, value, limit, unit, budget, decimals = 2) {
+  const ratio = limit > 0 ? (value / limit).toFixed(2) : '-';
+  row(figure, `${value.toFixed(decimals)} ${unit}`.trim(), budget, ratio, value <= limit ? 'ok' : 'MISSED');
+}
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.max(0, Math.ceil((p / 100) * sorted.length) - 1)];
+}
+
+// Counts every timer and animation-frame callback the page runs, and keeps
+// the times of the game's writes; installed before the page's own scripts.
+const probe = `(() => {
+  const wakeups = { timers: 0, frames: 0, timerTimes: [] };
+  window.__wakeups = wakeups;
+  const wrap = (name, counter) => {
+    const real = window[name];
+    window[name] = function (callback, ...rest) {
+      if (typeof callback !== 'function') return real.call(this, callback, ...rest);
+      return real.call(this, function (...args) {
+        wakeups[counter]++;
+        if (counter === 'timers') wakeups.timerTimes.push(performance.now());
+        return callback.apply(this, args);
+      }, ...rest);
+    };
+  };
+  wrap('setTimeout', 'timers');
+  wrap('setInterval', 'timers');
+  wrap('requestAnimationFrame', 'frames');
+  window.__writes = [];
+  const hook = () => {
+    if (!window.kartovenza) return setTimeout(hook, 0);
+    const decoder = new TextDecoder();
+    window.kartovenza.onWrite = (bytes) =>
+      window.__writes.push({ at: performance.now(), text: decoder.decode(bytes), timers: wakeups.timers });
+  };
+  document.addEventListener('DOMContentLoaded', hook);
+})();`;
+
+async function openProbed(browser, url) {
+  const page = await browser.newPage();
+  const files = new Set();
+  page.on('requestfinished', (request) => files.add(new URL(request.url()).pathname));
+  await page.evaluateOnNewDocument(probe);
+  await page.goto(url);
+  await page.waitForFunction(() => window.kartovenza !== undefined);
+  return { page, files };
+}
+
+const server = await startServer(folder);
+const browser = await launchBrowser();
+try {
+  // Navigation to the first frame, and the files a load takes, over five loads.
+  const firstFrames = [];
+  let loaded = new Set();
+  for (let i = 0; i < 5; ++i) {
+    const { page, files } = await openProbed(browser, server.url);
+    await waitForText(page, '@@ @  @@ @@');
+    firstFrames.push(await page.evaluate(() => window.__writes.find((w) => w.text.includes('@@ @'))?.at));
+    loaded = files;
+    await page.close();
+  }
+  let weight = 0;
+  for (const file of loaded) {
+    const name = file === '/' ? 'index.html' : file.slice(1);
+    weight += gzipSync(readFileSync(join(folder, name)), { level: 9 }).length;
+  }
+  limitRow(`web: page weight, ${loaded.size} files, gzip`, weight / 1000, 250, 'KB', '<= 250 KB', 1);
+  row('web: navigation to first frame, median of 5', `${percentile(firstFrames, 50).toFixed(1)} ms`,
+    '(reported)', '-', '-');
+
+  // The opening's 3-s pause: from the write that shows the presentation to
+  // the next one, and the timer callbacks that woke the page meanwhile. The
+  // widget takes a frame's bytes in a timer task of its own right after the
+  // write (within a few ms): that is the output, not the wait.
+  // No polling from here on while the game waits: the test's own polls
+  // would count as the page's wake-ups.
+  const { page } = await openProbed(browser, server.url);
+  await new Promise((resolve) => setTimeout(resolve, 7000));
+  const pause = await page.evaluate(() => {
+    const writes = window.__writes;
+    const start = writes.findIndex((w) => w.text.includes('O MAIS REAL'));
+    return { millis: writes[start + 1].at - writes[start].at, times: window.__wakeups.timerTimes.filter((t) => t > writes[start].at && t <= writes[start + 1].at).map((t) => t - writes[start].at) };
+  });
+  const ticks = pause.millis / tickMillis;
+  row('web: pause 3 s, the opening\'s', `${ticks.toFixed(2)} ticks`, '55 ticks, within 1', (ticks / 55).toFixed(3),
+    Math.abs(ticks - 55) <= 1 ? 'ok' : 'MISSED');
+  const wakeupsInPause = pause.times.filter((t) => t > 20).length;
+  limitRow('web: timer wake-ups during the opening\'s 3-s pause', wakeupsInPause, 1, '', '<= 1 (one deadline)', 0);
+
+  // 10 s at the title menu's prompt: the page's task time and wake-ups.
+  if (!(await page.evaluate(() => window.kartovenza.waitingForKey()))) throw new Error('the title menu is not waiting');
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const taskSeconds = async () =>
+    (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const wakeups = () => page.evaluate(() => window.__wakeups.timers + window.__wakeups.frames);
+  const taskBefore = await taskSeconds();
+  const wakeupsBefore = await wakeups();
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const taskAfter = await taskSeconds();
+  const wakeupsAfter = await wakeups();
+  // What remains is the browser's own caret blinking in the widget's focused
+  // input field: nothing of the page runs (the wake-ups row).
+  limitRow('web: idle 10 s at a prompt: page task time', (taskAfter - taskBefore) * 1000, 100, 'ms',
+    'about 0 (< 100 ms, 1 % of a core)', 2);
+  limitRow('web: idle 10 s at a prompt: timer and frame wake-ups', wakeupsAfter - wakeupsBefore, 0, '', '0', 0);
+
+  // Key to echo: each key's keydown in the page to the moment the widget has
+  // taken the game's echo of it.
+  await page.keyboard.type('1\r');
+  await waitForText(page, 'Digite seu nome:');
+  await page.evaluate(() => {
+    window.__echoes = [];
+    let pressed = null;
+    document.addEventListener('keydown', () => { pressed = performance.now(); }, true);
+    window.kartovenza.onWriteParsed = () => {
+      if (pressed !== null) window.__echoes.push(performance.now() - pressed);
+      pressed = null;
+    };
+  });
+  for (let i = 0; i < 300; ++i) {
+    // Typing past the end of the line, then erasing it: every key echoes.
+    await page.keyboard.press(i % 40 < 20 ? 'KeyA' : 'Backspace');
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  const echoes = await page.evaluate(() => window.__echoes);
+  row(`web: key to echo in the page, median (${echoes.length} keys)`, `${percentile(echoes, 50).toFixed(2)} ms`,
+    '(reported)', '-', '-');
+  limitRow('web: key to echo in the page, 99th percentile', percentile(echoes, 99), 16, 'ms', '< 16 ms (one frame)');
+  await page.close();
+} finally {
+  await browser.close();
+  server.close();
+}

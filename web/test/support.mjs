@@ -1,0 +1,169 @@
+// What the browser tests and figures share: the page's local server, the
+// system's Chromium driven by puppeteer-core, and the screen as the widget
+// shows it, written in the same form as the golden screens of the native
+// tests (tests/support/golden.cc).
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+// The system's browser, from PATH; null when there is none.
+export function findChromium() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  return null;
+}
+
+// Serves the built page with web/tools/serve.py on a free port.
+export async function startServer(folder) {
+  const child = spawn('python3', [join(repo, 'web', 'tools', 'serve.py'), folder, '0'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const url = await new Promise((resolve, reject) => {
+    let seen = '';
+    child.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const line = seen.split('\n')[0];
+      if (seen.includes('\n')) resolve(line.trim());
+    });
+    child.on('exit', (code) => reject(new Error(`the page server ended with ${code}`)));
+  });
+  return { url, close: () => child.kill() };
+}
+
+export async function launchBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'kartovenza-profile-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  // The sandbox needs user namespaces that root does not get here.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(), headless: true, args, defaultViewport: { width: 1000, height: 720 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A fixed local time of day for the page's clock, so that the draws that
+// follow a reseed come out the same on every run: only Date is replaced,
+// the monotonic clock of the waits keeps running.
+export function fixedClockScript(hours, minutes, seconds, millis) {
+  return `(() => {
+    const RealDate = Date;
+    const fixed = new RealDate(2026, 11, 30, ${hours}, ${minutes}, ${seconds}, ${millis}).getTime();
+    class FixedDate extends RealDate {
+      constructor(...args) { if (args.length === 0) super(fixed); else super(...args); }
+      static now() { return fixed; }
+    }
+    globalThis.Date = FixedDate;
+  })();`;
+}
+
+export async function openPage(browser, url, { fixedClock = true } = {}) {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  if (fixedClock) await page.evaluateOnNewDocument(fixedClockScript(12, 0, 0, 500));
+  await page.goto(url);
+  await page.waitForFunction(() => window.kartovenza !== undefined);
+  return page;
+}
+
+// Waits until the screen shows the text (a string, or every one of an array).
+export async function waitForText(page, texts, timeout = 15000) {
+  const wanted = Array.isArray(texts) ? texts : [texts];
+  try {
+    await page.waitForFunction((w) => w.every((t) => window.kartovenza.screenText().includes(t)),
+      { timeout, polling: 20 }, wanted);
+  } catch (error) {
+    throw new Error(`the screen never showed ${JSON.stringify(wanted)}:\n${await page.evaluate(() => window.kartovenza.screenText())}`);
+  }
+}
+
+// Waits until the game waits for a key with no time limit: a line input or
+// a key wait, once every pause before it has run.
+export async function waitForKeyWait(page, timeout = 20000) {
+  await page.waitForFunction(() => window.kartovenza.waitingForKey(), { timeout, polling: 20 });
+}
+
+// Keys as the page's widget receives them from the keyboard.
+export async function type(page, text) {
+  await page.keyboard.type(text);
+}
+
+export async function press(page, ...keys) {
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+// A key pressed with a modifier held, such as Control and KeyC.
+export async function chord(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+}
+
+// The screen in the golden files' form: 25 rows of text, 25 rows of
+// foreground colours as PC colour numbers, any cell whose background is not
+// black, and the cursor.
+export async function describeScreen(page) {
+  return page.evaluate(() => {
+    const cga = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+      '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
+    const term = window.kartovenza.terminal;
+    const buffer = term.buffer.active;
+    // A colour as the game wrote it: 24-bit, or the widget's default.
+    const pc = (rgb, isRgb, fallback) => {
+      if (!isRgb) return fallback;
+      const index = cga.indexOf(rgb.toString(16).padStart(6, '0'));
+      return index < 0 ? '?' : index;
+    };
+    const text = [];
+    const colours = [];
+    const backgrounds = [];
+    for (let y = 0; y < 25; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      let row = '';
+      let fg = '';
+      for (let x = 0; x < 80; ++x) {
+        const cell = line.getCell(x);
+        row += cell.getChars() || ' ';
+        fg += pc(cell.getFgColor(), cell.isFgRGB(), 7).toString(16);
+        const bg = pc(cell.getBgColor(), cell.isBgRGB(), 0);
+        if (bg !== 0 || cell.isBlink()) {
+          backgrounds.push(`cell ${y + 1},${x + 1} background ${bg}${cell.isBlink() ? ' blink' : ''}`);
+        }
+      }
+      text.push(`|${row}|`);
+      colours.push(`|${fg}|`);
+    }
+    const cursor = `cursor ${buffer.cursorY + 1},${buffer.cursorX + 1} ${window.kartovenza.cursorShown() ? 'shown' : 'hidden'}`;
+    return [...text, 'colours (foreground; background is black unless listed)', ...colours, ...backgrounds, cursor, '']
+      .join('\n');
+  });
+}
+
+export function golden(name) {
+  return readFileSync(join(repo, 'tests', 'golden', `${name}.txt`), 'utf8');
+}
+
+// The first line where two screens differ, for a readable failure.
+export function firstDifference(want, got) {
+  const w = want.split('\n');
+  const g = got.split('\n');
+  for (let i = 0; i < Math.max(w.length, g.length); ++i) {
+    if (w[i] !== g[i]) return `line ${i + 1}:\n  want ${w[i]}\n  got  ${g[i]}\nwhole screen:\n${got}`;
+  }
+  return null;
+}
