@@ -568,8 +568,8 @@ TEST_F(PseudoTerminal, EndOfInputAtAPromptLeavesTheCursorOnTheNextLine) {
     PosixMonotonicClock clock;
     PosixTimeOfDayClock timeOfDay;
     Console console(terminal, clock, timeOfDay);
-    console.clearScreen();
-    console.moveCursor(10, 5);
+    console.screen().clearScreen();
+    console.screen().moveCursor(10, 5);
     int status = 0;
     try {
       console.readText("Digite seu nome: ");
