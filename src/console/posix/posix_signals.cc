@@ -30,6 +30,7 @@ struct HandledSignal {
   int number;
   Role role;
 };
+// clang-format off
 constexpr HandledSignal kSignals[] = {
     {SIGHUP, Role::Ending},    {SIGINT, Role::Ending},    {SIGQUIT, Role::Ending},
     {SIGTERM, Role::Ending},   {SIGPIPE, Role::Ending},   {SIGALRM, Role::Ending},
@@ -55,6 +56,7 @@ constexpr HandledSignal kSignals[] = {
     {SIGSYS, Role::Crash},
     {SIGWINCH, Role::Event},   {SIGTSTP, Role::Event},    {SIGCONT, Role::Event},
 };
+// clang-format on
 
 template <typename Action>
 void forEachHandledSignal(Action action) {
@@ -69,9 +71,9 @@ void forEachHandledSignal(Action action) {
 constexpr std::int64_t kFrameGraceNanos = 600'000'000;
 constexpr std::int64_t kResetGraceNanos = 300'000'000;
 
-volatile std::sig_atomic_t resizeRequested = 0;  // SIGWINCH
+volatile std::sig_atomic_t resizeRequested = 0;   // SIGWINCH
 volatile std::sig_atomic_t suspendRequested = 0;  // SIGTSTP from outside
-volatile std::sig_atomic_t continued = 0;        // SIGCONT
+volatile std::sig_atomic_t continued = 0;         // SIGCONT
 int wakeRead = -1;
 int wakeWrite = -1;
 

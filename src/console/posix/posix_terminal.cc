@@ -223,7 +223,8 @@ void PosixTerminal::restore() {
   posix::disarmSignals();
   activeTerminal = nullptr;
   if (writeError_ != 0) {
-    const std::string line = std::string("kartovenza: cannot write the screen: ") + std::strerror(writeError_) + "\n";
+    const std::string line =
+        std::string("kartovenza: cannot write the screen: ") + std::strerror(writeError_) + "\n";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
   }
 }
@@ -348,8 +349,9 @@ bool PosixTerminal::waitInBackground(std::optional<std::int64_t> deadlineNanos) 
   // finds an fg that sent none. Pauses keep counting meanwhile.
   if (deadlineNanos && *deadlineNanos <= monotonicNanos()) return false;
   pollfd wake{posix::signalWakeFd(), POLLIN, 0};
-  ::poll(&wake, 1, deadlineNanos ? millisecondsUntil(*deadlineNanos, kBackgroundLookMillis)
-                                 : static_cast<int>(kBackgroundLookMillis));
+  ::poll(&wake, 1,
+         deadlineNanos ? millisecondsUntil(*deadlineNanos, kBackgroundLookMillis)
+                       : static_cast<int>(kBackgroundLookMillis));
   return true;
 }
 

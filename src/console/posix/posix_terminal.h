@@ -106,7 +106,7 @@ class PosixTerminal : public TerminalDevice {
   int terminal_ = -1;  // the terminal drawn on: the input, else the output, if either is one
   Renderer renderer_;
   bool inputIsTerminal_ = false;
-  bool held_ = false;          // raw mode and the set-up are in force
+  bool held_ = false;       // raw mode and the set-up are in force
   bool shellModes_ = true;  // the terminal has the modes in saved_, not raw mode
   termios saved_{};
   int writeError_ = 0;  // the errno of a failed write
