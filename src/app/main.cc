@@ -13,6 +13,7 @@
 #include "console/posix/posix_terminal.h"
 
 int main(int argc, char** argv) {
+  kart::openStandardDescriptors();
   // Everything that can refuse to start does so before the terminal is touched.
   const kart::CommandLine line = kart::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
@@ -53,13 +54,6 @@ int main(int argc, char** argv) {
     };
   }
   const int status = kart::runGame(console, career, start);
-  // The last screen stays, with the cursor shown where the last output left it.
-  console.screen().setLegendShown(false);
-  const bool note = saved && !saved->endNote().empty();
-  if (note) kart::showEndNote(console.screen(), saved->endNote());
-  console.screen().showCursor(true);
-  terminal.present(console.screen());
-  terminal.restore();
-  if (note) std::fputs("\n", stdout);
-  return status;
+  if (saved && !saved->endNote().empty()) kart::showEndNote(console.screen(), saved->endNote());
+  return terminal.finish(console.screen(), status);
 }

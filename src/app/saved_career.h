@@ -47,8 +47,8 @@ struct SavedCareer::Opened {
   std::string error;
 };
 
-// Writes a note on row 25, cut to fit the row, leaving the cursor after it;
-// the program ends the line once the terminal is given back.
+// Writes a note on row 25, cut to fit the row, leaving the cursor after it,
+// so that the line ends after it when the terminal is given back.
 void showEndNote(TextScreen& screen, const std::string& utf8Note);
 
 }  // namespace kart
