@@ -131,7 +131,7 @@ CareerStore::~CareerStore() {
 }
 
 bool CareerStore::fail(const std::string& step) {
-  error_ = "could not save the career to " + name_ + " (" + step + "): " + reason(errno);
+  error_ = "career not saved to " + name_ + ": " + reason(errno) + " (" + step + ")";
   return false;
 }
 

@@ -155,10 +155,10 @@ TEST_F(CareerStoreTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
     EXPECT_FALSE(store.save(newText)) << n;
     EXPECT_EQ(contents(), oldText) << n;
   }
-  EXPECT_EQ(store.error(), "could not save the career to " + file + " (writing): No space left on device");
+  EXPECT_EQ(store.error(), "career not saved to " + file + ": No space left on device (writing)");
   failing = Failing::Fsync;
   EXPECT_FALSE(store.save(newText));
-  EXPECT_EQ(store.error(), "could not save the career to " + file + " (flushing): Input/output error");
+  EXPECT_EQ(store.error(), "career not saved to " + file + ": Input/output error (flushing)");
   failing = Failing::Rename;
   EXPECT_FALSE(store.save(newText));
   EXPECT_EQ(contents(), oldText);

@@ -128,7 +128,7 @@ TEST_F(SavedCareerTest, AFailedSaveKeepsTheFileAndIsToldOnceOnTheLastRow) {
   EXPECT_EQ(play(h, *opened.saved), 0);
   EXPECT_EQ(contents(), old);
   const std::string note = opened.saved->endNote();
-  EXPECT_EQ(note, "kartovenza: could not save the career to " + file + " (renaming): No space left on device");
+  EXPECT_EQ(note, "kartovenza: career not saved to " + file + ": No space left on device (renaming)");
 
   TextScreen screen = h.screen();
   showEndNote(screen, note);
