@@ -13,19 +13,22 @@ const Routes& gameRoutes() {
   return kRoutes;
 }
 
-int runScreens(Game& game, NextScreen first) {
+int runScreens(Game& game, NextScreen first, const MainMenuHook& beforeMainMenu) {
   try {
-    for (NextScreen screen = first; screen.run != nullptr;) screen = screen.run(game);
+    for (NextScreen screen = first; screen.run != nullptr;) {
+      if (beforeMainMenu && screen.run == game.routes.mainMenu) beforeMainMenu(game);
+      screen = screen.run(game);
+    }
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
   return 0;
 }
 
-int runGame(Console& console, CareerState& career) {
+int runGame(Console& console, CareerState& career, const GameStart& start) {
   console.screen().enterTextMode();
   Game game{console, career, gameRoutes()};
-  return runScreens(game, {runOpening});
+  return runScreens(game, {start.atMainMenu ? game.routes.mainMenu : runOpening}, start.beforeMainMenu);
 }
 
 }  // namespace kart

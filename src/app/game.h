@@ -2,6 +2,8 @@
 // one loop that runs the screen graph from text mode to the end of the program.
 #pragma once
 
+#include <functional>
+
 #include "career/career_state.h"
 #include "career/screen_flow.h"
 #include "console/console.h"
@@ -11,11 +13,20 @@ namespace kart {
 // The main menu, race entry and the team menu, as play reaches them.
 const Routes& gameRoutes();
 
+// Called each time the main menu is about to be shown.
+using MainMenuHook = std::function<void(Game&)>;
+
 // Runs screens from the first until one ends the program; returns the exit
 // status (a ProgramExit thrown by the console ends the loop with its status).
-int runScreens(Game& game, NextScreen first);
+int runScreens(Game& game, NextScreen first, const MainMenuHook& beforeMainMenu = {});
 
-// Starts a new run: text mode, then the opening. Returns the exit status.
-int runGame(Console& console, CareerState& career);
+struct GameStart {
+  bool atMainMenu = false;  // a continued career: no opening, no names
+  MainMenuHook beforeMainMenu;
+};
+
+// Starts a run: text mode, then the opening (or the main menu). Returns the
+// exit status.
+int runGame(Console& console, CareerState& career, const GameStart& start = {});
 
 }  // namespace kart

@@ -1,19 +1,22 @@
-// Program entry: sets up the terminal, creates the career and runs the game.
+// Program entry: reads the command line and any career file, sets up the
+// terminal, and runs the game.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/game.h"
+#include "app/saved_career.h"
 #include "career/career_state.h"
 #include "console/console.h"
 #include "console/posix/posix_terminal.h"
 
 namespace {
-
-// The status of a start refused before the terminal is touched.
-constexpr int kExitRefused = 2;
 
 // TERM=dumb names a terminal that cannot place the cursor, on which no screen
 // of the game can be drawn: one line says so, and the terminal is left alone.
@@ -28,18 +31,49 @@ bool refusedDumbTerminal() {
 
 }  // namespace
 
-int main() {
-  if (refusedDumbTerminal()) return kExitRefused;
+int main(int argc, char** argv) {
+  kart::openStandardDescriptors();
+  // Everything that can refuse to start does so before the terminal is touched.
+  const kart::CommandLine line = kart::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case kart::CommandLine::Action::Help:
+    case kart::CommandLine::Action::Version: {
+      const std::string text =
+          line.action == kart::CommandLine::Action::Help ? kart::usageText() : kart::versionText();
+      std::fputs(text.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    case kart::CommandLine::Action::Wrong:
+      std::fputs(kart::wrongLineText(line).c_str(), stderr);
+      return kart::kExitUsage;
+    case kart::CommandLine::Action::Play: break;
+  }
+  if (refusedDumbTerminal()) return kart::kExitUsage;
+  std::optional<kart::SavedCareer> saved;
+  if (line.careerPath) {
+    kart::SavedCareer::Opened opened = kart::SavedCareer::open(*line.careerPath);
+    if (!opened.saved) {
+      std::fprintf(stderr, "kartovenza: %s\n", opened.error.c_str());
+      return kart::kExitUsage;
+    }
+    saved.emplace(std::move(*opened.saved));
+  }
+
   kart::PosixMonotonicClock clock;
   kart::PosixTimeOfDayClock timeOfDay;
   kart::PosixTerminal terminal;
   kart::Console console(terminal, clock, timeOfDay);
   kart::CareerState career;
-  const int status = kart::runGame(console, career);
-  // The last screen stays, with the cursor shown where the last output left it.
-  console.screen().setLegendShown(false);
-  console.screen().showCursor(true);
-  terminal.present(console.screen());
-  terminal.restore();
-  return status;
+  kart::GameStart start;
+  if (saved) {
+    career = saved->career();
+    console.random().setState(saved->randomState());
+    start.atMainMenu = saved->continues();
+    start.beforeMainMenu = [&saved](kart::Game& game) {
+      saved->atMainMenu(game.career, game.console.random().state());
+    };
+  }
+  const int status = kart::runGame(console, career, start);
+  if (saved && !saved->endNote().empty()) kart::showEndNote(console.screen(), saved->endNote());
+  return terminal.finish(console.screen(), status);
 }

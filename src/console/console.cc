@@ -52,11 +52,6 @@ std::size_t Console::waitOnce(WaitKind kind, std::optional<std::int64_t> deadlin
         decoder_.expire(clock_.nowNanos(), keys);
       }
       break;
-    case InputEvent::Break:
-      // Ctrl+Break empties the queue and leaves one break keystroke.
-      queue_.clear();
-      queue_.push_back(Key::of(KeyCode::Break));
-      return 1;
     case InputEvent::EndOfInput:
       throw ProgramExit{kExitEndOfInput};
   }

@@ -9,8 +9,6 @@
 namespace kart {
 namespace {
 
-constexpr std::uint8_t kDroppedCharacter = 253;  // ² is never typed into a line
-
 // A cell counted from row 1, column 1, 80 to a row. Column 81, where the
 // cursor of a full row stands, counts as the first cell of the next row.
 std::int64_t cellIndex(int row, int column) { return std::int64_t{row - 1} * kColumns + column - 1; }

@@ -19,6 +19,8 @@ namespace kart {
 class LineEditor {
  public:
   static constexpr std::size_t kLineLimit = 255;
+  // A character key that types nothing: ² never reaches a line.
+  static constexpr std::uint8_t kDroppedCharacter = 253;
 
   // What the console does after a key: go on, ring the bell, or return the line.
   enum class Reply : std::uint8_t { Edited, Bell, Done };

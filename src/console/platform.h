@@ -38,8 +38,7 @@ enum class WaitKind : std::uint8_t {
 enum class InputEvent {
   Bytes,       // bytes arrived (appended to the buffer)
   Timeout,     // the deadline passed first
-  Break,       // an interrupt from outside: acts as Ctrl+Break
-  EndOfInput,  // end of file or a hung-up terminal
+  EndOfInput,  // end of file, a hung-up terminal, or output that failed
 };
 
 class TerminalDevice {

@@ -1,11 +1,13 @@
 // Every way the real binary ends in a real terminal (tmux): the exit status,
 // or the signal in the wait status, and the terminal given back as it was:
 // the shell's settings, the cursor shown, the colours reset, the last screen
-// kept. Suspending from outside is here too: it gives the terminal back for a
-// while.
+// kept. Suspending from outside and the background are here too: they give
+// the terminal back for a while.
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -63,41 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Quit{"MainMenu", true, 20, std::string(14, ' ') + "Sua Escolha : 3"}),
     testing::CaseName());
 
+class GameEnding : public NeedsTmux<> {};
+
 // --- The break ----------------------------------------------------------------
 
-enum class BreakBy { CtrlCTyped, InterruptAtLineInput, InterruptDuringPause };
-
-struct Break {
-  const char* name;
-  BreakBy by;
-  std::string breakLine;  // row 22: the title menu's prompt, what was typed, *Break*
-};
-void PrintTo(const Break& c, std::ostream* out) { *out << c.name; }
-
-class BreakKey : public NeedsTmux<::testing::TestWithParam<Break>> {};
-
-TEST_P(BreakKey, WaitsForAKeyAndEndsWithStatusZero) {
-  const Break& b = GetParam();
+// Ctrl+C typed is the break key; an interrupt sent from outside is not (it
+// ends the game as the signal, below).
+TEST_F(GameEnding, CtrlCTypedBreaksWaitsForAKeyAndEndsWithStatusZero) {
   TmuxSession game;
-  if (b.by == BreakBy::InterruptDuringPause) {
-    // SIGINT during the presentation pause ends it, and the title menu's
-    // line input then takes the break.
-    ASSERT_TRUE(game.waitFor("@@"));
-    game.keys({"Enter"});
-    ASSERT_TRUE(game.waitFor("Apresenta"));
-    game.signal(SIGINT);
-  } else {
-    ASSERT_TRUE(game.reachTitleMenu());
-    game.literal("12");
-    ASSERT_TRUE(game.waitUntil([&] { return game.row(22) == kTitlePrompt + "12"; }));
-    if (b.by == BreakBy::CtrlCTyped) {
-      game.keys({"C-c"});
-    } else {
-      game.signal(SIGINT);
-    }
-  }
+  ASSERT_TRUE(game.reachTitleMenu());
+  game.literal("12");
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(22) == kTitlePrompt + "12"; }));
+  game.keys({"C-c"});
   ASSERT_TRUE(game.waitFor("Hit any key to return to system")) << game.capture();
-  EXPECT_EQ(game.row(22), b.breakLine);
+  EXPECT_EQ(game.row(22), kTitlePrompt + "12*Break*");
   EXPECT_EQ(game.row(23), "Hit any key to return to system");
 
   // Keys in the brief delay after the message are thrown away; the game then
@@ -110,15 +91,6 @@ TEST_P(BreakKey, WaitsForAKeyAndEndsWithStatusZero) {
   EXPECT_EQ(game.row(23), "Hit any key to return to system");
   EXPECT_EQ(game.row(24), kMarker);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, BreakKey,
-    ::testing::Values(Break{"CtrlCTyped", BreakBy::CtrlCTyped, kTitlePrompt + "12*Break*"},
-                      Break{"InterruptSentAtLineInput", BreakBy::InterruptAtLineInput,
-                            kTitlePrompt + "12*Break*"},
-                      Break{"InterruptSentDuringPause", BreakBy::InterruptDuringPause,
-                            kTitlePrompt + "*Break*"}),
-    testing::CaseName());
 
 // --- Signals that end the process -------------------------------------------------
 
@@ -151,13 +123,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalFromOutside,
                          ::testing::Values(FatalSignal{"Hangup", SIGHUP},
                                            FatalSignal{"Terminate", SIGTERM},
                                            FatalSignal{"Quit", SIGQUIT},
+                                           FatalSignal{"Interrupt", SIGINT},
+                                           FatalSignal{"PowerFailure", SIGPWR},
                                            FatalSignal{"SegmentationFault", SIGSEGV},
                                            FatalSignal{"Abort", SIGABRT}),
                          testing::CaseName());
 
-// --- End of input and hang-up ---------------------------------------------------
+// At a prompt the cursor stands after it; the signal still leaves it at the
+// start of the next line, so that the shell's next words start a line of
+// their own. The interrupt ends the game at once, with no break message.
+class SignalAtAPrompt : public NeedsTmux<::testing::TestWithParam<FatalSignal>> {};
 
-class GameEnding : public NeedsTmux<> {};
+TEST_P(SignalAtAPrompt, LeavesTheCursorOnTheNextLine) {
+  const FatalSignal& s = GetParam();
+  TmuxSession game;
+  ASSERT_TRUE(game.reachNameEntry());
+  game.literal("Jo");
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Jo"; }));
+  game.signal(s.number);
+  EXPECT_EQ(game.waitForExit(), 128 + s.number) << game.errors();
+  expectTerminalGivenBack(game);
+  EXPECT_EQ(game.row(5), "    Digite seu nome: Jo");
+  EXPECT_EQ(game.row(6), kMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtAPrompt,
+                         ::testing::Values(FatalSignal{"Terminate", SIGTERM},
+                                           FatalSignal{"Interrupt", SIGINT},
+                                           FatalSignal{"RealTime", SIGRTMIN}),
+                         testing::CaseName());
+
+// --- End of input and hang-up ---------------------------------------------------
 
 TEST_F(GameEnding, EndOfInputEndsWithStatusOne) {
   TmuxSession::Options options;
@@ -167,6 +163,38 @@ TEST_F(GameEnding, EndOfInputEndsWithStatusOne) {
   expectTerminalGivenBack(game);
   EXPECT_NE(game.capture().find("@@"), std::string::npos) << "the logo stays";
 }
+
+// A closed input reads as one that has ended (not as the game's own
+// descriptors, which would leave it waiting on itself). Output that cannot be
+// written, to a full device or a closed descriptor, ends the game at once
+// with one line naming the error. Either way the status is 1 and the
+// terminal's modes are given back.
+struct Redirected {
+  const char* name;
+  const char* redirections;
+  int error;  // named on standard error; 0: nothing is said
+};
+void PrintTo(const Redirected& c, std::ostream* out) { *out << c.name; }
+
+class RedirectedGame : public NeedsTmux<::testing::TestWithParam<Redirected>> {};
+
+TEST_P(RedirectedGame, EndsWithStatusOne) {
+  const Redirected& r = GetParam();
+  TmuxSession::Options options;
+  options.input = r.redirections;
+  TmuxSession game(options);
+  EXPECT_EQ(game.waitForExit(), 1) << game.errors();
+  EXPECT_TRUE(game.terminalRestored()) << "before: " << game.settingsBefore() << "after: " << game.settingsAfter();
+  const std::string said =
+      r.error != 0 ? std::string("kartovenza: cannot write the screen: ") + std::strerror(r.error) + "\n" : "";
+  EXPECT_EQ(game.errors(), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, RedirectedGame,
+                         ::testing::Values(Redirected{"InputClosed", "<&-", 0},
+                                           Redirected{"OutputFull", ">/dev/full", ENOSPC},
+                                           Redirected{"OutputClosed", ">&-", EBADF}),
+                         testing::CaseName());
 
 // Closing the terminal while the game waits for a line: the read fails, which
 // is the end of input. A shell that passes the hang-up on would end the game
@@ -214,6 +242,70 @@ TEST_F(GameEnding, SuspendGivesTheTerminalBackAndContinueRepaints) {
   EXPECT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Xo"; })) << game.row(5);
   game.keys({"Enter"});
   EXPECT_TRUE(game.waitFor("Nome da sua equipe:"));
+}
+
+// Continued in the background (bg), the game draws nothing and leaves the
+// terminal's modes alone: wanting its terminal, it stops again as a job does
+// that reads it ("Stopped (tty input)"). fg then hands it the terminal, and
+// it takes raw mode and draws every cell again. Under bash, whose fg sends no
+// SIGCONT to a running job.
+TEST_F(GameEnding, InTheBackgroundDrawsNothingAndTheForegroundTakesTheTerminalAgain) {
+  TmuxSession::Options options;
+  options.shell = "bash --norc --noprofile -i";
+  TmuxSession game(options);
+  ASSERT_TRUE(game.waitFor("@@")) << game.errors() << game.capture();
+  game.keys({"Enter"});
+  ASSERT_TRUE(game.waitFor("Apresenta"));
+  // Stopped during a pause, which runs out while the game is away.
+  game.signal(SIGTSTP);
+  ASSERT_TRUE(game.waitUntil([&] { return game.gameState().starts_with("T"); })) << game.gameState();
+  game.writeToTerminal(kMarker);
+  ASSERT_TRUE(game.waitFor(kMarker));
+  const std::string shellScreen = game.capture(true);
+
+  EXPECT_EQ(game.continueInBackgroundUntilStopped(), 128 + SIGTTIN) << game.errors();
+  EXPECT_EQ(game.capture(true), shellScreen) << "drawn from the background";
+  EXPECT_EQ(game.terminalSettings(), game.settingsBefore());
+
+  game.continueInForeground();
+  EXPECT_TRUE(game.waitFor(kTitlePrompt)) << game.capture();
+  EXPECT_EQ(game.capture().find(kMarker), std::string::npos) << game.capture();
+  EXPECT_NE(game.terminalSettings(), game.settingsBefore()) << "raw mode again";
+  game.keys({"3", "Enter"});
+  EXPECT_EQ(game.waitForExit(), 0) << game.errors();
+  expectTerminalGivenBack(game);
+}
+
+// With SIGTTIN ignored, wanting the terminal in the background does not stop
+// the game: it keeps waiting there, drawing nothing, and an fg that sends no
+// signal (bash's, for a running job) still finds it taking the terminal and
+// drawing the whole screen.
+TEST_F(GameEnding, LeftRunningInTheBackgroundItTakesTheTerminalOnAnFgWithoutSignal) {
+  TmuxSession::Options options;
+  options.shell = "bash --norc --noprofile -i";
+  options.ignoredSignal = "TTIN";
+  TmuxSession game(options);
+  ASSERT_TRUE(game.reachNameEntry());
+  game.literal("Jo");
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Jo"; }));
+  const std::string screen = game.capture(true);
+  game.signal(SIGTSTP);
+  ASSERT_TRUE(game.waitUntil([&] { return game.gameState().starts_with("T"); })) << game.gameState();
+  game.writeToTerminal(kMarker);
+  ASSERT_TRUE(game.waitFor(kMarker));
+  const std::string shellScreen = game.capture(true);
+
+  game.continueInBackground();
+  ASSERT_TRUE(game.waitUntil([&] { return !game.gameState().starts_with("T"); })) << game.gameState();
+  EXPECT_EQ(game.capture(true), shellScreen) << "drawn from the background";
+  EXPECT_EQ(game.terminalSettings(), game.settingsBefore());
+
+  game.continueInForeground();
+  EXPECT_TRUE(game.waitUntil([&] { return game.capture(true) == screen; })) << game.capture(true);
+  EXPECT_NE(game.terminalSettings(), game.settingsBefore()) << "raw mode again";
+  game.keys({"Home"});
+  game.literal("X");
+  EXPECT_TRUE(game.waitUntil([&] { return game.row(5) == "    Digite seu nome: Xo"; })) << game.row(5);
 }
 
 }  // namespace

@@ -475,18 +475,6 @@ TEST(Break, MessagesUseRow25AndScrollTheWholeScreen) {
   EXPECT_EQ(h.screen().cursorRow(), 25);
 }
 
-TEST(Break, InterruptDuringAPauseBreaksTheNextLineInput) {
-  Harness h;
-  h.terminal.type("12");
-  h.console.waitForKey();
-  h.terminal.interrupt();
-  h.terminal.type("z");
-  h.console.pauseSeconds(3);
-  EXPECT_EQ(h.console.queuedKeys(), 1u);  // the queue was emptied first
-  EXPECT_THROW(h.console.readNumber("? "), ProgramExit);
-  EXPECT_EQ(trimmed(h.screen(), 1), "? *Break*");
-}
-
 TEST(EndOfInput, EndsTheProgramWithItsOwnStatus) {
   Harness h;
   try {

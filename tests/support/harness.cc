@@ -19,7 +19,6 @@ InputEvent ScriptedTerminal::waitInput(WaitKind, std::optional<std::int64_t> dea
     Item item = std::move(script_.front());
     script_.pop_front();
     clock_.advanceBy(1'000'000);  // a keystroke takes a moment to arrive
-    if (item.interrupt) return InputEvent::Break;
     bytes += item.bytes;
     return InputEvent::Bytes;
   }

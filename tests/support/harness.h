@@ -59,10 +59,8 @@ class ScriptedTerminal : public TerminalDevice {
  public:
   explicit ScriptedTerminal(VirtualClock& clock) : clock_(clock) {}
 
-  void type(std::string bytes) { script_.push_back({std::move(bytes), false, false}); }
-  void duringPause(std::string bytes) { script_.push_back({std::move(bytes), true, false}); }
-  // An interrupt from outside (acts as Ctrl+Break) at the next wait of any kind.
-  void interrupt() { script_.push_back({{}, true, true}); }
+  void type(std::string bytes) { script_.push_back({std::move(bytes), false}); }
+  void duringPause(std::string bytes) { script_.push_back({std::move(bytes), true}); }
   bool scriptDone() const { return script_.empty(); }
 
   void present(const TextScreen& screen) override {
@@ -84,7 +82,6 @@ class ScriptedTerminal : public TerminalDevice {
   struct Item {
     std::string bytes;
     bool duringPause;
-    bool interrupt;
   };
   VirtualClock& clock_;
   std::deque<Item> script_;

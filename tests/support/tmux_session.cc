@@ -53,35 +53,54 @@ std::vector<std::string> lines(const std::string& text) {
 // the game's. A hang-up must not end the wrapper before it records the status:
 // SIGHUP is caught (not ignored, which the game would inherit), and job
 // control can be left off, since the shell gives up when it cannot take the
-// terminal back. The status is written last, after the settings are taken.
+// terminal back. SIGINT is caught too: a shell whose foreground job died of
+// it may raise it on itself. The status is written last, after the settings
+// are taken.
 std::string wrapperScript(const std::string& directory, const TmuxSession::Options& options) {
   std::string script = "d=" + quote(directory) + "\n";
+  // Job control first: bash takes its terminal from standard error then.
+  if (options.jobControl) script += "set -m\n";
   script +=
       "exec 2>>\"$d/errors\"\n"
       "stty -g >\"$d/before\"\n"
       "ulimit -c 0\n"
-      "trap : HUP\n"
+      "trap : HUP INT\n"
       // The sanitizers' own crash handlers would turn a crash into exit
       // status 1; the signal must reach the wait status as it does without them.
       "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:"
       "handle_sigfpe=0:handle_sigill=0:handle_abort=0\"\n"
       "export ASAN_OPTIONS\n";
-  if (options.jobControl) script += "set -m\n";
-  script += "/bin/sh -c 'echo $$ >\"$0/pid\"; exec \"$@\"' \"$d\" env " + options.environment + " " +
-            quote(KART_BINARY) + " " + options.input + "\n";
-  // A stopped job's status is 128 + SIGTSTP; it goes on when told to.
+  const std::string ignore = options.ignoredSignal.empty() ? "" : "trap \"\" " + options.ignoredSignal + "; ";
+  script += "/bin/sh -c '" + ignore + "echo $$ >\"$0/pid\"; exec \"$@\"' \"$d\" env " + options.environment + " " +
+            quote(KART_BINARY) + " " + options.arguments + " " + options.input + "\n";
+  // A stopped job's status is 128 + the stop signal; it goes on when told to,
+  // in the foreground, or in the background: until it stops again (wait
+  // returns then, under job control), or left running there.
+  auto stoppedBy = [](int sig) { return "[ \"$status\" = " + std::to_string(128 + sig) + " ]"; };
   script += "status=$?\n"
-            "while [ \"$status\" = " + std::to_string(128 + SIGTSTP) + " ]; do\n"
-            "  while [ ! -e \"$d/fg\" ]; do [ -d \"$d\" ] || exit; sleep 0.02; done\n"
-            "  rm -f \"$d/fg\"\n"
-            "  fg >/dev/null\n"
-            "  status=$?\n"
+            "while " + stoppedBy(SIGTSTP) + " || " + stoppedBy(SIGTTIN) + " || " + stoppedBy(SIGTTOU) + "; do\n"
+            "  while [ ! -e \"$d/fg\" ] && [ ! -e \"$d/bg\" ]; do [ -d \"$d\" ] || exit; sleep 0.02; done\n"
+            "  if [ -e \"$d/bg\" ]; then\n"
+            "    how=$(cat \"$d/bg\")\n"
+            "    rm -f \"$d/bg\"\n"
+            "    bg >/dev/null\n"
+            "    if [ \"$how\" = wait ]; then\n"
+            "      wait \"$(cat \"$d/pid\")\"\n"
+            "      status=$?\n"
+            "      echo $status >\"$d/stopped.new\"\n"
+            "      mv \"$d/stopped.new\" \"$d/stopped\"\n"
+            "    fi\n"
+            "  else\n"
+            "    rm -f \"$d/fg\"\n"
+            "    fg >/dev/null\n"
+            "    status=$?\n"
+            "  fi\n"
             "done\n";
   script +=
       "stty -g >\"$d/after\"\n"
       "echo $status >\"$d/status.new\"\n"
       "mv \"$d/status.new\" \"$d/status\"\n"
-      "trap - HUP\n"
+      "trap - HUP INT\n"
       "printf '%s' " + quote(TmuxSession::kExitMarker) + "\n";
   // The pane stays open after the game ends, so its last screen can be read,
   // until the hang-up of kill-server; not after an earlier hang-up, when
@@ -95,7 +114,7 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
 bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& environment)
-    : TmuxSession(Options{columns, rows, environment, "", true}) {}
+    : TmuxSession(Options{columns, rows, environment, "", true, "/bin/sh", "", ""}) {}
 
 TmuxSession::TmuxSession(const Options& options) {
   static int counter = 0;
@@ -105,7 +124,7 @@ TmuxSession::TmuxSession(const Options& options) {
   directory_ = pattern;
   std::ofstream(directory_ + "/wrapper") << wrapperScript(directory_, options);
   run("-f /dev/null new-session -d -x " + std::to_string(options.columns) + " -y " +
-      std::to_string(options.rows) + " -- /bin/sh " + quote(directory_ + "/wrapper"));
+      std::to_string(options.rows) + " -- " + options.shell + " " + quote(directory_ + "/wrapper"));
   run("set-option -s escape-time 0");
 }
 
@@ -173,7 +192,25 @@ void TmuxSession::signal(int number) {
 }
 
 void TmuxSession::continueInForeground() {
-  std::ofstream(directory_ + "/fg").put('\n');
+  tell("fg", "");
+}
+
+void TmuxSession::tell(const std::string& name, const std::string& text) {
+  // Written whole before the wrapper can see it.
+  std::ofstream(directory_ + "/" + name + ".new") << text << "\n";
+  std::filesystem::rename(directory_ + "/" + name + ".new", directory_ + "/" + name);
+}
+
+std::optional<int> TmuxSession::continueInBackgroundUntilStopped(std::chrono::milliseconds timeout) {
+  std::filesystem::remove(directory_ + "/stopped");
+  tell("bg", "wait");
+  if (!waitUntil([&] { return !readFile("stopped").empty(); }, timeout)) return std::nullopt;
+  return std::atoi(readFile("stopped").c_str());
+}
+
+void TmuxSession::continueInBackground() {
+  tell("bg", "go");
+  waitUntil([&] { return !std::filesystem::exists(directory_ + "/bg"); });
 }
 
 void TmuxSession::closePane() {

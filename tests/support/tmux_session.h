@@ -39,10 +39,18 @@ class TmuxSession {
     int rows = 25;
     // Extra environment assignments ("COLORTERM=truecolor") for the game.
     std::string environment;
-    // A redirection of the game's standard input ("</dev/null"); empty: the pane.
+    // Redirections for the game ("</dev/null", ">/dev/full"); empty: the pane.
     std::string input;
     // Whether the game runs as a job of its own, as under an interactive shell.
     bool jobControl = true;
+    // The command that runs the wrapper ("bash -i": bash's fg, unlike dash's,
+    // sends no SIGCONT to a job that is running; only an interactive bash
+    // hands its terminal to its jobs).
+    std::string shell = "/bin/sh";
+    // A signal the game starts with ignored ("TTIN"), as its parent may leave it.
+    std::string ignoredSignal;
+    // The game's arguments, as shell words ("--career 'k.txt'").
+    std::string arguments;
   };
 
   // Printed by the wrapper right after the game ends.
@@ -69,6 +77,12 @@ class TmuxSession {
   // Continues a stopped game as the shell's fg does: the terminal given back
   // to it, then SIGCONT.
   void continueInForeground();
+  // Continues a stopped game as the shell's bg does (SIGCONT, the terminal
+  // kept by the shell), and waits until it stops again; its wait status then
+  // (128 + the stop signal), or nullopt if it did not stop.
+  std::optional<int> continueInBackgroundUntilStopped(std::chrono::milliseconds timeout = kTimeout);
+  // The same, leaving it running there (the shell waits for fg or bg again).
+  void continueInBackground();
   // Closes the pane, as closing a terminal window would: a hang-up.
   void closePane();
   // Writes to the pane's terminal from outside, as another program would.
@@ -114,6 +128,8 @@ class TmuxSession {
 
  private:
   std::string run(const std::string& tmuxArguments);
+  // Leaves a request for the wrapper in its directory.
+  void tell(const std::string& name, const std::string& text);
   std::string readFile(const std::string& name);
   std::string paneFormat(const std::string& format);
 

@@ -1,6 +1,6 @@
-// Handlers, the wake pipe and the emergency restore of posix_signals.h. The
-// state the handlers share lives at file scope, since signal dispositions
-// belong to the whole process.
+// Handlers, the wake pipe, frame writes and the emergency restore of
+// posix_signals.h. The state the handlers share lives at file scope, since
+// signal dispositions belong to the whole process.
 #include "console/posix/posix_signals.h"
 
 #include <fcntl.h>
@@ -11,22 +11,81 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 
 namespace kart::posix {
 namespace {
 
-volatile std::sig_atomic_t interruptRequested = 0;  // SIGINT from outside
-volatile std::sig_atomic_t resizeRequested = 0;     // SIGWINCH
-volatile std::sig_atomic_t suspendRequested = 0;    // SIGTSTP from outside
-volatile std::sig_atomic_t continued = 0;           // SIGCONT
+// What each handled signal does. Every signal whose default action ends the
+// process is here (or in the real-time range, added at run time); the rest
+// (SIGCHLD, SIGURG, the stop signals but SIGTSTP) keep their defaults.
+enum class Role {
+  Ending,  // from outside: restore, then end as the signal
+  Crash,   // the program's own fault: restore at once, then end as the signal
+  Event,   // acted on at the next wait
+};
+struct HandledSignal {
+  int number;
+  Role role;
+};
+// clang-format off
+constexpr HandledSignal kSignals[] = {
+    {SIGHUP, Role::Ending},    {SIGINT, Role::Ending},    {SIGQUIT, Role::Ending},
+    {SIGTERM, Role::Ending},   {SIGPIPE, Role::Ending},   {SIGALRM, Role::Ending},
+    {SIGUSR1, Role::Ending},   {SIGUSR2, Role::Ending},   {SIGXCPU, Role::Ending},
+    {SIGXFSZ, Role::Ending},   {SIGVTALRM, Role::Ending}, {SIGPROF, Role::Ending},
+#ifdef SIGIO
+    {SIGIO, Role::Ending},
+#endif
+#ifdef SIGPWR
+    {SIGPWR, Role::Ending},
+#endif
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, Role::Ending},
+#endif
+#ifdef SIGEMT
+    {SIGEMT, Role::Ending},
+#endif
+#ifdef SIGLOST
+    {SIGLOST, Role::Ending},
+#endif
+    {SIGSEGV, Role::Crash},    {SIGBUS, Role::Crash},     {SIGFPE, Role::Crash},
+    {SIGILL, Role::Crash},     {SIGABRT, Role::Crash},    {SIGTRAP, Role::Crash},
+    {SIGSYS, Role::Crash},
+    {SIGWINCH, Role::Event},   {SIGTSTP, Role::Event},    {SIGCONT, Role::Event},
+};
+// clang-format on
+
+template <typename Action>
+void forEachHandledSignal(Action action) {
+  for (const HandledSignal& s : kSignals) action(s.number, s.role);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  // Their numbers are known only at run time (the C library keeps a few).
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) action(sig, Role::Ending);
+#endif
+}
+
+// How long an ending signal lets a stuck frame go on, and then the reset.
+constexpr std::int64_t kFrameGraceNanos = 600'000'000;
+constexpr std::int64_t kResetGraceNanos = 300'000'000;
+
+volatile std::sig_atomic_t resizeRequested = 0;   // SIGWINCH
+volatile std::sig_atomic_t suspendRequested = 0;  // SIGTSTP from outside
+volatile std::sig_atomic_t continued = 0;         // SIGCONT
 int wakeRead = -1;
 int wakeWrite = -1;
 
-// What the fatal handler needs, set before it is armed.
+// A frame is being written: an ending signal waits for it (pendingEnding).
+volatile std::sig_atomic_t frameInProgress = 0;
+volatile std::sig_atomic_t pendingEnding = 0;
+
+// What the emergency restore needs, set before it is armed.
 volatile std::sig_atomic_t emergencyArmed = 0;
-int emergencyInput = -1;
 int emergencyOutput = -1;
+int emergencyTerminal = -1;
+int outputFlags = -1;  // the output's file status flags as found
 bool emergencyHasTermios = false;
 termios emergencyTermios{};
 // The reset string, double-buffered: the program fills the buffer not in use
@@ -36,106 +95,19 @@ char resetBuffers[2][kResetCapacity];
 volatile std::sig_atomic_t resetLength[2] = {0, 0};
 volatile std::sig_atomic_t resetCurrent = 0;
 
-// Signals that end the process by default: the terminal is restored first.
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
-// Crashes: always caught (a sanitizer's handler runs afterwards, chained).
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Events the program acts on.
-constexpr int kEventSignals[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
-
 struct sigaction earlierActions[NSIG];
 bool installed[NSIG] = {};
 
-void writeFully(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      if (::poll(&out, 1, 1000) <= 0) return;  // output stuck: give up rather than hang
-    } else {
-      return;  // the terminal is gone; nothing more can be shown
-    }
-  }
+std::int64_t monotonicNanos() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void emergencyRestore() {
-  if (!emergencyArmed) return;
-  emergencyArmed = 0;
-  std::atomic_signal_fence(std::memory_order_acquire);
-  const int current = resetCurrent;
-  writeFully(emergencyOutput, resetBuffers[current], static_cast<std::size_t>(resetLength[current]));
-  // After a hang-up this fails; nothing is left to restore then.
-  if (emergencyHasTermios) ::tcsetattr(emergencyInput, TCSAFLUSH, &emergencyTermios);
-}
-
-bool isFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
-
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-  const int savedErrno = errno;
-  emergencyRestore();
-  ::sigaction(sig, &earlierActions[sig], nullptr);
-  installed[sig] = false;
-  // A fault strikes again by itself when the handler returns; anything sent
-  // (kill, raise, abort, the kernel's SIGPIPE) is sent again, so that the
-  // exit status shows the signal.
-  if (!(isFault(sig) && info != nullptr && info->si_code > 0)) ::raise(sig);
-  errno = savedErrno;
-}
-
-void onEventSignal(int sig) {
-  const int savedErrno = errno;
-  switch (sig) {
-    case SIGINT: interruptRequested = 1; break;
-    case SIGWINCH: resizeRequested = 1; break;
-    case SIGTSTP: suspendRequested = 1; break;
-    case SIGCONT: continued = 1; break;
-    default: break;
-  }
+void wake() {
   if (wakeWrite >= 0) {
     const char byte = 0;
     [[maybe_unused]] ssize_t ignored = ::write(wakeWrite, &byte, 1);  // a full pipe is awake anyway
-  }
-  errno = savedErrno;
-}
-
-bool isIgnored(int sig) {
-  struct sigaction current {};
-  ::sigaction(sig, nullptr, &current);
-  return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
-}
-
-void install(int sig, bool fatal, bool keepIgnored) {
-  // A signal the parent chose to ignore (nohup, a background job's SIGINT)
-  // stays ignored.
-  if (keepIgnored && isIgnored(sig)) return;
-  struct sigaction action {};
-  sigfillset(&action.sa_mask);
-  if (fatal) {
-    action.sa_sigaction = onFatalSignal;
-    action.sa_flags = SA_SIGINFO;
-  } else {
-    action.sa_handler = onEventSignal;
-    action.sa_flags = SA_RESTART;
-  }
-  if (::sigaction(sig, &action, &earlierActions[sig]) == 0) installed[sig] = true;
-}
-
-void installHandlers() {
-  for (int sig : kEndingSignals) install(sig, true, true);
-  for (int sig : kCrashSignals) install(sig, true, false);
-  for (int sig : kEventSignals) install(sig, false, sig == SIGINT || sig == SIGTSTP);
-}
-
-void uninstallHandlers() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (installed[sig]) ::sigaction(sig, &earlierActions[sig], nullptr);
-    installed[sig] = false;
   }
 }
 
@@ -145,13 +117,158 @@ void drainWakePipe() {
   }
 }
 
+// Writes bytes to fd until done (0), a failure (its errno), or giveUpAt on
+// the monotonic clock (ETIMEDOUT). Without a limit (-1), the wait is as long
+// as the output needs, until an ending signal arrives and allows the frame
+// its grace time. Safe in a handler.
+int writeBytes(int fd, const char* data, std::size_t size, std::int64_t giveUpAt) {
+  while (size > 0) {
+    if (giveUpAt < 0 && pendingEnding != 0) giveUpAt = monotonicNanos() + kFrameGraceNanos;
+    const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n == 0 ? EIO : errno;
+    // A descriptor left non-blocking, or made so by an ending signal.
+    int timeoutMillis = -1;
+    if (giveUpAt >= 0) {
+      const std::int64_t left = giveUpAt - monotonicNanos();
+      if (left <= 0) return ETIMEDOUT;
+      timeoutMillis = static_cast<int>((left + 999'999) / 1'000'000);
+    }
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+    // The wake-up is only for this wait: the event flags stay for the next.
+    if (::poll(fds, 2, timeoutMillis) > 0 && (fds[1].revents & POLLIN) != 0) drainWakePipe();
+  }
+  return 0;
+}
+
+bool inTheForeground(int terminal) {
+  if (terminal < 0) return true;
+  const pid_t foreground = ::tcgetpgrp(terminal);
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
+void emergencyRestore() {
+  if (!emergencyArmed) return;
+  emergencyArmed = 0;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  // In the background the terminal is the shell's, whatever it shows.
+  if (!inTheForeground(emergencyTerminal)) return;
+  // A stuck output must not hold the ending: the reset gets a short while.
+  if (outputFlags != -1) ::fcntl(emergencyOutput, F_SETFL, outputFlags | O_NONBLOCK);
+  const int current = resetCurrent;
+  writeBytes(emergencyOutput, resetBuffers[current], static_cast<std::size_t>(resetLength[current]),
+             monotonicNanos() + kResetGraceNanos);
+  if (outputFlags != -1) ::fcntl(emergencyOutput, F_SETFL, outputFlags);
+  // Now, not after the output drains (which may be never); typed-ahead keys
+  // are dropped so that they do not reach the shell. After a hang-up this
+  // fails, and nothing is left to restore.
+  if (emergencyHasTermios) {
+    ::tcflush(emergencyTerminal, TCIFLUSH);
+    ::tcsetattr(emergencyTerminal, TCSANOW, &emergencyTermios);
+  }
+}
+
+void putEarlierAction(int sig) {
+  ::sigaction(sig, &earlierActions[sig], nullptr);
+  installed[sig] = false;
+}
+
+// Outside a handler: restore, then end as the signal would have.
+[[noreturn]] void endAsSignal(int sig) {
+  emergencyRestore();
+  putEarlierAction(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);  // the earlier disposition did not end the process
+}
+
+bool isFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+void onCrash(int sig, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  emergencyRestore();
+  putEarlierAction(sig);
+  // A fault strikes again by itself when the handler returns; anything sent
+  // (kill, raise, abort) is sent again, so that the exit status shows it.
+  if (!(isFault(sig) && info != nullptr && info->si_code > 0)) ::raise(sig);
+  errno = savedErrno;
+}
+
+void onEndingSignal(int sig, siginfo_t*, void*) {
+  const int savedErrno = errno;
+  if (frameInProgress) {
+    // The frame goes on, without blocking any more (the handler's return
+    // breaks off a blocked write: no SA_RESTART); writeFrame ends it.
+    pendingEnding = sig;
+    if (outputFlags != -1) ::fcntl(emergencyOutput, F_SETFL, outputFlags | O_NONBLOCK);
+    wake();
+    errno = savedErrno;
+    return;
+  }
+  emergencyRestore();
+  putEarlierAction(sig);
+  ::raise(sig);  // delivered as the handler returns, with the earlier action
+  errno = savedErrno;
+}
+
+void onEventSignal(int sig) {
+  const int savedErrno = errno;
+  switch (sig) {
+    case SIGWINCH: resizeRequested = 1; break;
+    case SIGTSTP: suspendRequested = 1; break;
+    case SIGCONT: continued = 1; break;
+    default: break;
+  }
+  wake();
+  errno = savedErrno;
+}
+
+bool isIgnored(int sig) {
+  struct sigaction current {};
+  ::sigaction(sig, nullptr, &current);
+  return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+}
+
+void install(int sig, Role role) {
+  // A signal the parent chose to ignore (nohup, a background job's SIGINT)
+  // stays ignored; crashes are always caught, and a resize or a continue
+  // always matters.
+  const bool keepIgnored = role == Role::Ending || sig == SIGTSTP;
+  if (keepIgnored && isIgnored(sig)) return;
+  struct sigaction action {};
+  sigfillset(&action.sa_mask);
+  switch (role) {
+    case Role::Ending:
+      action.sa_sigaction = onEndingSignal;
+      action.sa_flags = SA_SIGINFO;
+      break;
+    case Role::Crash:
+      action.sa_sigaction = onCrash;
+      action.sa_flags = SA_SIGINFO;
+      break;
+    case Role::Event:
+      action.sa_handler = onEventSignal;
+      action.sa_flags = SA_RESTART;
+      break;
+  }
+  if (::sigaction(sig, &action, &earlierActions[sig]) == 0) installed[sig] = true;
+}
+
 }  // namespace
 
-void armSignals(int input, int output, const termios* saved) {
-  emergencyInput = input;
+void armSignals(int output, int terminal) {
+  emergencyArmed = 0;
   emergencyOutput = output;
-  emergencyHasTermios = saved != nullptr;
-  if (saved != nullptr) emergencyTermios = *saved;
+  emergencyTerminal = terminal;
+  outputFlags = ::fcntl(output, F_GETFL);
 
   // Wake pipe, so that a signal between two checks still ends poll().
   int fds[2];
@@ -163,21 +280,34 @@ void armSignals(int input, int output, const termios* saved) {
     wakeRead = fds[0];
     wakeWrite = fds[1];
   }
-  interruptRequested = 0;
   resizeRequested = 0;
   suspendRequested = 0;
   continued = 0;
-  emergencyArmed = 1;
-  installHandlers();
+  frameInProgress = 0;
+  pendingEnding = 0;
+  forEachHandledSignal(install);
 }
 
 void disarmSignals() {
   emergencyArmed = 0;
-  uninstallHandlers();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (installed[sig]) putEarlierAction(sig);
+  }
   if (wakeRead >= 0) ::close(wakeRead);
   if (wakeWrite >= 0) ::close(wakeWrite);
   wakeRead = wakeWrite = -1;
 }
+
+void holdTerminal(const termios* saved) {
+  emergencyArmed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  emergencyHasTermios = saved != nullptr;
+  if (saved != nullptr) emergencyTermios = *saved;
+  std::atomic_signal_fence(std::memory_order_release);
+  emergencyArmed = 1;
+}
+
+void releaseTerminal() { emergencyArmed = 0; }
 
 void publishEmergencyReset(std::string_view reset) {
   const int next = 1 - resetCurrent;
@@ -198,22 +328,20 @@ SignalEvents takeSignalEvents() {
     flag = 0;
     return was;
   };
-  events.interrupt = take(interruptRequested);
   events.resize = take(resizeRequested);
   events.suspend = take(suspendRequested);
   events.resumed = take(continued);
   return events;
 }
 
-void writeWithSignalsHeld(int fd, std::string_view bytes) {
-  sigset_t asynchronous;
-  sigset_t before;
-  sigemptyset(&asynchronous);
-  for (int sig : kEndingSignals) sigaddset(&asynchronous, sig);
-  for (int sig : kEventSignals) sigaddset(&asynchronous, sig);
-  ::sigprocmask(SIG_BLOCK, &asynchronous, &before);
-  writeFully(fd, bytes.data(), bytes.size());
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+int writeFrame(int fd, std::string_view bytes) {
+  frameInProgress = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const int error = writeBytes(fd, bytes.data(), bytes.size(), -1);
+  frameInProgress = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (const int sig = pendingEnding; sig != 0) endAsSignal(sig);
+  return error;
 }
 
 void stopAsSuspended() {

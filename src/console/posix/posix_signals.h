@@ -1,9 +1,13 @@
-// The signal machinery of the POSIX terminal. Event signals (an interrupt
-// from outside, a resize, a suspend, a continue) only set flags and wake
-// poll() through a pipe. Signals that end the process and crashes restore the
-// terminal first, with calls that are safe in a handler (write and tcsetattr,
-// from a reset string published in advance), and then do what they would have
-// done, so that the exit status still shows the signal.
+// The signal machinery of the POSIX terminal. Event signals (a resize, a
+// suspend, a continue) only set flags and wake poll() through a pipe. Every
+// signal whose default action ends the process (an interrupt or a hang-up
+// from outside, a crash, a real-time signal...) restores the terminal first,
+// with calls that are safe in a handler (write and tcsetattr, from a reset
+// string published in advance), and then does what it would have done, so
+// that the exit status still shows the signal. One that arrives while a frame
+// is being written lets the frame finish first, for at most 0.6 seconds, and
+// the reset gets 0.3 more: the process ends within a second whatever the
+// output is doing.
 #pragma once
 
 #include <termios.h>
@@ -14,19 +18,24 @@ namespace kart::posix {
 
 // What the event signals asked for since the last look.
 struct SignalEvents {
-  bool interrupt = false;  // SIGINT from outside
-  bool resize = false;     // SIGWINCH
-  bool suspend = false;    // SIGTSTP from outside
-  bool resumed = false;    // SIGCONT
+  bool resize = false;   // SIGWINCH
+  bool suspend = false;  // SIGTSTP from outside
+  bool resumed = false;  // SIGCONT
 };
 
 // Creates the wake pipe and installs every handler. The emergency restore
-// writes to output and, when saved is not null, puts that termios back on
-// input. Signals the parent ignores (nohup, a background job's SIGINT) stay
-// ignored.
-void armSignals(int input, int output, const termios* saved);
+// writes to output and, while it holds a termios, puts it back on terminal;
+// it stays away from a terminal whose foreground is another process group.
+// Signals the parent ignores (nohup, a background job's SIGINT) stay ignored.
+void armSignals(int output, int terminal);
 // Puts the earlier dispositions back and closes the wake pipe.
 void disarmSignals();
+
+// While the program holds the terminal, an ending signal writes the
+// published reset and puts saved back (when it is not null). Once released,
+// the terminal is the shell's again and an ending signal leaves it alone.
+void holdTerminal(const termios* saved);
+void releaseTerminal();
 // The bytes the emergency restore writes, replacing the earlier ones.
 void publishEmergencyReset(std::string_view reset);
 
@@ -36,9 +45,11 @@ int signalWakeFd();
 // Takes the events that arrived, and empties the wake pipe.
 SignalEvents takeSignalEvents();
 
-// Writes all of bytes to fd. Signals from outside wait until the bytes are
-// out, so that a restore never lands in the middle of a frame or a sequence.
-void writeWithSignalsHeld(int fd, std::string_view bytes);
+// Writes all of bytes to fd, as one frame: an ending signal waits until the
+// frame is out (or the output has been stuck for its grace time), so that a
+// restore never lands in the middle of a sequence. Returns 0, or the errno of
+// a write that failed.
+int writeFrame(int fd, std::string_view bytes);
 
 // Stops the process as SIGTSTP would have; returns once it is continued.
 void stopAsSuspended();

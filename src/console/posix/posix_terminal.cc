@@ -1,11 +1,11 @@
 // PosixTerminal: raw mode, poll() and the matching set-up and restore steps.
-// The signals it reacts to, and the emergency restore of the ending ones, are
-// in posix_signals.h.
+// The signals it reacts to, the frame writes and the emergency restore of the
+// ending signals are in posix_signals.h.
 //
 // Set-up, in order, and its undo in restore():
-//   save the termios               -> put it back with TCSAFLUSH (typed-ahead keys
-//                                     do not reach the shell)
 //   wake pipe and signal handlers  -> earlier dispositions back, pipe closed
+//   save the termios (each time the -> put it back at once, typed-ahead keys
+//     terminal is taken)              dropped (they do not reach the shell)
 //   raw mode                       -> (the saved termios, above)
 //   autowrap off, bracketed paste, -> autowrap on, bracketed paste off,
 //   application keypad                numeric keypad
@@ -23,10 +23,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -53,7 +51,29 @@ std::string_view environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// Milliseconds until the deadline, rounded up so that poll() never wakes
+// before it, and at most `limit`.
+int millisecondsUntil(std::int64_t deadlineNanos, std::int64_t limit = INT_MAX) {
+  const std::int64_t left = std::max<std::int64_t>(deadlineNanos - monotonicNanos(), 0);
+  return static_cast<int>(std::min<std::int64_t>((left + 999'999) / 1'000'000, limit));
+}
+
+// How often the background wait looks for an fg that sent no SIGCONT.
+constexpr std::int64_t kBackgroundLookMillis = 250;
+
 }  // namespace
+
+void openStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower ones are open by now, so open() takes this one.
+    const int opened = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
 
 // --- Clocks -----------------------------------------------------------------
 
@@ -83,28 +103,22 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
     : input_(inputFd), output_(outputFd), renderer_(std::move(renderer)) {
   if (activeTerminal != nullptr) throw std::logic_error("only one PosixTerminal may be active");
 
-  // Save the termios, when the input is a terminal at all.
+  // Modes are set only when the input is a terminal; the foreground is asked
+  // of whichever descriptor is one.
   inputIsTerminal_ = ::isatty(input_) == 1 && ::tcgetattr(input_, &saved_) == 0;
+  terminal_ = inputIsTerminal_ ? input_ : (::isatty(output_) == 1 ? output_ : -1);
   // The application keypad sends keypad keys as SS3 sequences, so that
   // tmux's keypad Enter is not a line feed (Ctrl+J) and st's Del and Ins are
   // the usual sequences. Not on the Linux console, whose application keypad
   // sends / * - as the F2-F4 of other terminals and + as a comma.
   keypadApplication_ = inputIsTerminal_ && renderer_.cursorStyle() != CursorStyle::LinuxConsole;
   activeTerminal = this;
-  posix::publishEmergencyReset(resetSequence(lastScreen_));
-  posix::armSignals(input_, output_, inputIsTerminal_ ? &saved_ : nullptr);
+  posix::armSignals(output_, terminal_);
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
   (void)atExitRegistered;
 
-  enterRawMode();
-  readWindowSize();
-  std::string setup = setupSequence();
-  // A window smaller than the screen is asked once to grow (xterm's window
-  // operation; most terminals ignore it). If it grows, SIGWINCH redraws.
-  if (windowTooSmall() && ::isatty(output_) == 1) {
-    escape::appendWindowSizeRequest(setup, std::max(windowRows_, kRows), std::max(windowColumns_, kColumns));
-  }
-  writeAll(setup);
+  // Started in the background, it takes the terminal once it is handed it.
+  if (inForeground()) takeTerminal();
 }
 
 PosixTerminal::~PosixTerminal() { restore(); }
@@ -124,7 +138,7 @@ void PosixTerminal::enterRawMode() {
   // read() returns once a byte is there; poll() does the waiting.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  rawMode_ = ::tcsetattr(input_, TCSADRAIN, &raw) == 0;
+  if (::tcsetattr(input_, TCSADRAIN, &raw) == 0) shellModes_ = false;
 }
 
 std::string PosixTerminal::setupSequence() const {
@@ -139,16 +153,16 @@ std::string PosixTerminal::setupSequence() const {
 
 std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   std::string out;
-  out += escape::kAttributesReset;                          // colours and blink back to the terminal's
-  out += renderer_.defaultCursorShape();                    // the cursor shape the user had
+  out += escape::kAttributesReset;  // colours and blink back to the terminal's
+  out += renderer_.defaultCursorShape();  // the cursor shape the user had
   if (keypadApplication_) out += escape::kKeypadNumeric;
   if (inputIsTerminal_) out += escape::kBracketedPasteOff;
   out += escape::kAutowrapOn;
   out += escape::kCursorShown;
-  // The cursor where the screen's cursor is; after a full row, at the start
-  // of the next line, as the next character would have gone.
-  if (screen.cursorColumn() > kColumns) {
-    escape::appendCursorPosition(out, screen.cursorRow(), kColumns);
+  // The cursor at the start of the line below the last output, so that what
+  // the shell prints next starts a line of its own.
+  if (screen.cursorColumn() > 1) {
+    escape::appendCursorPosition(out, screen.cursorRow(), std::min(screen.cursorColumn(), kColumns));
     out += "\r\n";
   } else {
     escape::appendCursorPosition(out, screen.cursorRow(), screen.cursorColumn());
@@ -156,34 +170,103 @@ std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   return out;
 }
 
+bool PosixTerminal::inForeground() const {
+  if (terminal_ < 0) return true;
+  // -1: not the controlling terminal (a test's pseudo-terminal), no job control.
+  const pid_t foreground = ::tcgetpgrp(terminal_);
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
+void PosixTerminal::takeTerminal() {
+  // The modes the terminal was handed over with are the ones given back.
+  if (inputIsTerminal_ && shellModes_) ::tcgetattr(input_, &saved_);
+  posix::publishEmergencyReset(resetSequence(lastScreen_));
+  posix::holdTerminal(inputIsTerminal_ ? &saved_ : nullptr);
+  held_ = true;
+  enterRawMode();
+  readWindowSize();
+  std::string setup = setupSequence();
+  // A window smaller than the screen is asked once, the first time, to grow
+  // (xterm's window operation; most terminals ignore it). If it grows,
+  // SIGWINCH redraws.
+  if (!sizeRequested_ && windowTooSmall() && ::isatty(output_) == 1) {
+    escape::appendWindowSizeRequest(setup, std::max(windowRows_, kRows), std::max(windowColumns_, kColumns));
+  }
+  sizeRequested_ = true;
+  writeAll(setup);
+  repaint();
+}
+
+void PosixTerminal::giveTerminalBack(std::string_view lastFrame) {
+  if (!held_) return;
+  held_ = false;
+  // From the background the terminal is the shell's already: nothing is
+  // written or set (either would stop the process, or disturb the shell).
+  if (inForeground()) {
+    std::string out(lastFrame);
+    out += resetSequence(lastScreen_);
+    writeAll(out);
+    if (inputIsTerminal_ && !shellModes_) {
+      // At once, not after the output drains, which a stalled terminal never does.
+      ::tcflush(input_, TCIFLUSH);
+      if (::tcsetattr(input_, TCSANOW, &saved_) == 0) shellModes_ = true;
+    }
+  }
+  posix::releaseTerminal();
+}
+
+bool PosixTerminal::mayDraw() {
+  if (held_ && !inForeground()) {
+    // Put in the background without a signal: hands off until it is back.
+    held_ = false;
+    posix::releaseTerminal();
+  }
+  return held_ && writeError_ == 0;
+}
+
 void PosixTerminal::restore() {
   if (restored_) return;
   restored_ = true;
 
-  std::string out;
-  if (bellPending_) out += '\a';
+  std::string last;
+  if (bellPending_) last += '\a';
   if (haveScreen_ && !windowTooSmall()) {
     // The last screen stays, without the function-key legend.
-    TextScreen last = lastScreen_;
-    last.setLegendShown(false);
-    out += renderer_.render(last);
+    TextScreen screen = lastScreen_;
+    screen.setLegendShown(false);
+    last += renderer_.render(screen);
   }
-  out += resetSequence(lastScreen_);
-  writeAll(out);
-
+  giveTerminalBack(last);
   posix::disarmSignals();
-  if (rawMode_) ::tcsetattr(input_, TCSAFLUSH, &saved_);
-  rawMode_ = false;
   activeTerminal = nullptr;
+  if (writeError_ != 0) {
+    const std::string line =
+        std::string("kartovenza: cannot write the screen: ") + std::strerror(writeError_) + "\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  }
+}
+
+int PosixTerminal::finish(const TextScreen& screen, int status) {
+  if (!restored_) {
+    lastScreen_ = screen;
+    haveScreen_ = true;
+  }
+  restore();
+  return writeError_ != 0 ? kExitOutputFailed : status;
 }
 
 // --- Output -----------------------------------------------------------------
 
-void PosixTerminal::writeAll(std::string_view bytes) { posix::writeWithSignalsHeld(output_, bytes); }
+void PosixTerminal::writeAll(std::string_view bytes) {
+  if (writeError_ != 0) return;  // nothing more can be shown
+  writeError_ = posix::writeFrame(output_, bytes);
+}
 
 void PosixTerminal::present(const TextScreen& screen) {
   if (&screen != &lastScreen_) lastScreen_ = screen;
   haveScreen_ = true;
+  // Not drawn now is drawn whole once the terminal is back.
+  if (!mayDraw()) return;
   std::string out;
   if (bellPending_) out += '\a';
   bellPending_ = false;
@@ -263,43 +346,46 @@ void PosixTerminal::repaint() {
 
 // --- Input and events ---------------------------------------------------------
 
-void PosixTerminal::suspend() {
-  // Give the terminal back as at exit, then stop as SIGTSTP would have.
-  writeAll(resetSequence(lastScreen_));
-  if (rawMode_) ::tcsetattr(input_, TCSAFLUSH, &saved_);
-  rawMode_ = false;
-  posix::stopAsSuspended();
-}
-
-void PosixTerminal::resume() {
-  if (inputIsTerminal_) {
-    // Changing the modes from the background would stop the process with
-    // SIGTTOU; the SIGCONT of a later "fg" comes back here.
-    const pid_t foreground = ::tcgetpgrp(input_);
-    if (foreground != -1 && foreground != ::getpgrp()) return;
-    enterRawMode();
-  }
-  writeAll(setupSequence());
-  readWindowSize();
-  repaint();
-}
-
-bool PosixTerminal::handleSignals() {
+void PosixTerminal::handleSignals() {
   posix::SignalEvents events = posix::takeSignalEvents();
   if (events.suspend) {
-    suspend();
-    // Continued: whatever else arrived while stopped comes along.
-    const posix::SignalEvents meanwhile = posix::takeSignalEvents();
-    events.interrupt = events.interrupt || meanwhile.interrupt;
-    events.resize = events.resize || meanwhile.resize;
+    // Give the terminal back as at exit, then stop as SIGTSTP would have.
+    giveTerminalBack();
+    posix::stopAsSuspended();
+    // Continued: a resize that came meanwhile comes along.
+    events.resize = events.resize || posix::takeSignalEvents().resize;
     events.resumed = true;
   }
-  if (events.resumed) resume();
-  if (events.resize) {
+  if (!inForeground()) {
+    mayDraw();  // lets go of the terminal without touching it
+    return;
+  }
+  // Handed the terminal, or back from a stop (after which the shell may have
+  // set its own modes and drawn over the screen): raw mode and every cell.
+  if (!held_ || events.resumed) {
+    takeTerminal();
+  } else if (events.resize) {
     readWindowSize();
     repaint();
   }
-  return events.interrupt;
+}
+
+bool PosixTerminal::waitInBackground(std::optional<std::int64_t> deadlineNanos) {
+  // Reading the terminal from the background stops the process (SIGTTIN),
+  // as the shell expects of a job that wants its terminal, until fg
+  // continues it; a read of no bytes takes nothing once in the foreground.
+  char none = 0;
+  [[maybe_unused]] const ssize_t ignored = ::read(terminal_, &none, 0);
+  if (inForeground()) return true;
+  // Not stopped (SIGTTIN ignored, an orphaned job, a system that lets an
+  // empty read through): SIGCONT wakes this wait, and a look now and then
+  // finds an fg that sent none. Pauses keep counting meanwhile.
+  if (deadlineNanos && *deadlineNanos <= monotonicNanos()) return false;
+  pollfd wake{posix::signalWakeFd(), POLLIN, 0};
+  ::poll(&wake, 1,
+         deadlineNanos ? millisecondsUntil(*deadlineNanos, kBackgroundLookMillis)
+                       : static_cast<int>(kBackgroundLookMillis));
+  return true;
 }
 
 InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
@@ -307,7 +393,13 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
   // takes none, so the input is not even read during one.
   const bool piped = !inputIsTerminal_;
   for (;;) {
-    if (handleSignals()) return InputEvent::Break;
+    handleSignals();
+    // The output is gone: nothing more can be shown, so nothing is asked.
+    if (writeError_ != 0) return InputEvent::EndOfInput;
+    if (!held_) {
+      if (!waitInBackground(deadlineNanos)) return InputEvent::Timeout;
+      continue;
+    }
     bool readMore = !endOfInput_;
     if (piped) {
       readMore = readMore && kind != WaitKind::Pause;
@@ -319,10 +411,8 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
     if (endOfInput_ && !deadlineNanos) return InputEvent::EndOfInput;
     int timeoutMillis = -1;
     if (deadlineNanos) {
-      const std::int64_t left = *deadlineNanos - monotonicNanos();
-      if (left <= 0) return InputEvent::Timeout;
-      // Rounded up, so that poll() never wakes before the deadline.
-      timeoutMillis = static_cast<int>(std::min<std::int64_t>((left + 999'999) / 1'000'000, INT_MAX));
+      if (*deadlineNanos <= monotonicNanos()) return InputEvent::Timeout;
+      timeoutMillis = millisecondsUntil(*deadlineNanos);
     }
     // poll() skips a negative descriptor: after the end only signals wake it.
     const int wakeFd = posix::signalWakeFd();

@@ -1,8 +1,11 @@
 // The real platform on a POSIX terminal, without curses: the clocks, and a
 // TerminalDevice that puts the terminal in raw mode, draws the screen through
 // the Renderer, waits for keys in poll(), and puts everything back on every
-// way out (normal exit, fatal signals, suspend). Only one PosixTerminal may be
-// active at a time, since signal dispositions belong to the whole process.
+// way out (normal exit, ending signals, a failed write, suspend). While its
+// process group is in the background it leaves the terminal alone; back in
+// the foreground it takes it again and draws the whole screen. Only one
+// PosixTerminal may be active at a time, since signal dispositions belong to
+// the whole process.
 #pragma once
 
 #include <termios.h>
@@ -31,12 +34,20 @@ class PosixTimeOfDayClock : public TimeOfDayClock {
   TimeOfDay now() override;
 };
 
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, before
+// anything else can take it: a closed input then reads as its end, a closed
+// output fails every write (it is opened for reading only), and messages to a
+// closed standard error vanish.
+void openStandardDescriptors();
+
 class PosixTerminal : public TerminalDevice {
  public:
   // Shown instead of the screen while the window is smaller than 80x25, with
   // the window's size below it ("Agora ela tem 80 colunas e 24 linhas.").
   static constexpr std::string_view kSmallWindowNotice =
       "Aumente a janela para pelo menos 80 colunas e 25 linhas.";
+  // The exit status after a write failed.
+  static constexpr int kExitOutputFailed = 1;
 
   // Standard input and output, colours and cursor style from TERM and COLORTERM.
   PosixTerminal();
@@ -49,23 +60,42 @@ class PosixTerminal : public TerminalDevice {
 
   void present(const TextScreen& screen) override;
   void bell() override;
-  // deadlineNanos is on CLOCK_MONOTONIC. Resizes, suspend and resume are
-  // handled inside, keeping the deadline. After the input has ended, a wait
-  // with a deadline still lasts until it (Timeout); one without says
-  // EndOfInput. Input that is not a terminal is read only as the game asks
-  // for keys, by the rules of PipedKeys: a pause reads nothing.
+  // deadlineNanos is on CLOCK_MONOTONIC. Resizes, suspend, resume and time
+  // in the background are handled inside, keeping the deadline. After the
+  // input has ended, a wait with a deadline still lasts until it (Timeout);
+  // one without says EndOfInput. After a failed write every wait says
+  // EndOfInput at once. Input that is not a terminal is read only as the
+  // game asks for keys, by the rules of PipedKeys: a pause reads nothing.
   InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
-  // Safe to call more than once; the destructor calls it too.
+  // The end of the program: shows the screen as the program left it, without
+  // the function-key legend, with the cursor at the start of the line below
+  // the last output; puts the terminal back; after a failed write, names the
+  // error in one line on standard error. Returns the exit status: the given
+  // one, or 1 when the output failed.
+  int finish(const TextScreen& screen, int status);
+  // The same steps with the last screen presented. Safe to call more than
+  // once; the destructor calls it too.
   void restore() override;
 
  private:
   void enterRawMode();
   std::string setupSequence() const;
   std::string resetSequence(const TextScreen& screen) const;
-  // Acts on the signals that arrived; true when one was an interrupt.
-  bool handleSignals();
-  void suspend();
-  void resume();
+  // Whether the terminal's foreground process group is this process's (or
+  // there is no terminal to ask).
+  bool inForeground() const;
+  // Whether output may be written now: the terminal is held, in the
+  // foreground, and no write has failed.
+  bool mayDraw();
+  // Raw mode, the set-up and the whole screen; and back as at exit.
+  void takeTerminal();
+  // lastFrame goes out before the reset.
+  void giveTerminalBack(std::string_view lastFrame = {});
+  // Acts on the signals that arrived and on the foreground changing hands.
+  void handleSignals();
+  // Waits in the background until the foreground is back or the deadline
+  // passes; false at the deadline.
+  bool waitInBackground(std::optional<std::int64_t> deadlineNanos);
   void readWindowSize();
   bool windowTooSmall() const;
   std::string smallWindowNotice() const;
@@ -74,11 +104,15 @@ class PosixTerminal : public TerminalDevice {
 
   int input_;
   int output_;
+  int terminal_ = -1;  // the terminal drawn on: the input, else the output, if either is one
   Renderer renderer_;
   bool inputIsTerminal_ = false;
   bool keypadApplication_ = false;  // the keypad switched to application mode
-  bool rawMode_ = false;
+  bool sizeRequested_ = false;      // the window was asked to grow, if it had to
+  bool held_ = false;       // raw mode and the set-up are in force
+  bool shellModes_ = true;  // the terminal has the modes in saved_, not raw mode
   termios saved_{};
+  int writeError_ = 0;  // the errno of a failed write
   bool restored_ = false;
   bool endOfInput_ = false;
   PipedKeys piped_;  // input that is not a terminal, read ahead of the game

@@ -1,6 +1,6 @@
 // Fills the gaps of the older libc++ that ships with the WebAssembly
 // toolchain (libc++ 13): std::bit_cast and the floating-point overloads of
-// to_chars and from_chars that the number rules use. The web build includes
+// to_chars and from_chars that the number rules and the career text use. The web build includes
 // this header before every source file; elsewhere it changes nothing.
 //
 // The replacements lean on musl, the toolchain's C library, whose printf
@@ -13,6 +13,7 @@
 
 #if defined(__EMSCRIPTEN__) && defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -33,6 +34,22 @@ inline to_chars_result to_chars(char* first, char* last, double value, chars_for
   if (format != chars_format::scientific || precision < 0) return {last, errc::value_too_large};
   const int n = std::snprintf(first, static_cast<size_t>(last - first), "%.*e", precision, value);
   if (n < 0 || n >= last - first) return {last, errc::value_too_large};
+  return {first + n, errc{}};
+}
+
+// The shortest decimal that reads back to the same single, as to_chars
+// without a format gives it. Where the newer library picks the plain or the
+// exponent form by length, this one picks them as %g does; the value read
+// back is the same.
+inline to_chars_result to_chars(char* first, char* last, float value) {
+  char buffer[32];
+  int n = 0;
+  for (int precision = 1; precision <= 9; ++precision) {
+    n = std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) break;
+  }
+  if (n < 0 || n > last - first) return {last, errc::value_too_large};
+  std::copy(buffer, buffer + n, first);
   return {first + n, errc{}};
 }
 

@@ -152,7 +152,10 @@ class PseudoTerminal : public ::testing::Test {
     if (pid == 0) {
       setpgid(0, 0);
       // Whatever the test runner ignores, the child gets the usual signals.
-      for (int sig : {SIGINT, SIGTSTP, SIGHUP, SIGTERM, SIGQUIT}) signal(sig, SIG_DFL);
+      for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) signal(sig, SIG_DFL);
+      }
       rlimit none{0, 0};
       setrlimit(RLIMIT_CORE, &none);
       dup2(slave_, STDIN_FILENO);
@@ -195,6 +198,18 @@ void runUntilQuit() {
     if (event == InputEvent::EndOfInput || bytes.find('q') != std::string::npos) break;
   }
   terminal.restore();
+}
+
+// A child that draws two whole screens in turn, as fast as the terminal
+// takes them.
+[[noreturn]] void drawTwoScreensForever() {
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+  const TextScreen a = filledScreen('a');
+  const TextScreen b = filledScreen('b');
+  for (;;) {
+    terminal.present(a);
+    terminal.present(b);
+  }
 }
 
 TEST_F(PseudoTerminal, RawWhileActiveAndTheExactTermiosBackAfterRestore) {
@@ -263,18 +278,6 @@ TEST_F(PseudoTerminal, KeysArriveAsBytesAndWaitsEndAtTheDeadlineWithoutSpinning)
   EXPECT_EQ(bytes, "");
   // A deadline already past returns at once.
   EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start, bytes), InputEvent::Timeout);
-}
-
-TEST_F(PseudoTerminal, InterruptFromOutsideIsABreak) {
-  struct sigaction inherited {};
-  sigaction(SIGINT, nullptr, &inherited);
-  if (inherited.sa_handler == SIG_IGN) GTEST_SKIP() << "SIGINT is ignored here, and stays ignored";
-  PosixTerminal terminal(slave_, slave_, Renderer());
-  PosixMonotonicClock clock;
-  std::string bytes;
-  raise(SIGINT);
-  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 1'000'000'000, bytes), InputEvent::Break);
-  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 10'000'000, bytes), InputEvent::Timeout);
 }
 
 TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
@@ -519,7 +522,9 @@ TEST_F(PseudoTerminal, NormalEndInAChildRestoresTheTermios) {
 
 // Ending signals and crashes: the terminal is restored, then the process ends
 // by the signal itself, as the shell sees in the exit status. A fault of the
-// program's own (not a sent signal) still ends as that fault.
+// program's own (not a sent signal) still ends as that fault. Every signal
+// whose default action ends the process counts, the rare ones too, and an
+// interrupt from outside is one of them (Ctrl+C typed is a key).
 TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
   enum class How { Sent, Abort, RealFault };
   struct Case {
@@ -527,7 +532,10 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
     How how;
   };
   for (const Case c : {Case{SIGTERM, How::Sent}, Case{SIGHUP, How::Sent}, Case{SIGQUIT, How::Sent},
-                       Case{SIGSEGV, How::Sent}, Case{SIGABRT, How::Abort}, Case{SIGSEGV, How::RealFault}}) {
+                       Case{SIGINT, How::Sent}, Case{SIGTRAP, How::Sent}, Case{SIGPWR, How::Sent},
+                       Case{SIGSTKFLT, How::Sent}, Case{SIGIO, How::Sent}, Case{SIGRTMIN, How::Sent},
+                       Case{SIGRTMAX, How::Sent}, Case{SIGSEGV, How::Sent}, Case{SIGABRT, How::Abort},
+                       Case{SIGSEGV, How::RealFault}}) {
     SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.how == How::RealFault ? " (a real fault)" : ""));
     const pid_t child = spawn([c] {
       dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);  // a sanitizer's crash report is no news here
@@ -561,15 +569,7 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
 // terminal is too busy to take more) waits for the frame to be complete, so
 // the restored terminal shows one whole screen, never half of two.
 TEST_F(PseudoTerminal, EndingSignalDuringAFrameLeavesAWholeScreen) {
-  const pid_t child = spawn([] {
-    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
-    const TextScreen a = filledScreen('a');
-    const TextScreen b = filledScreen('b');
-    for (;;) {
-      terminal.present(a);
-      terminal.present(b);
-    }
-  });
+  const pid_t child = spawn(drawTwoScreensForever);
   ASSERT_GT(child, 0);
   // Not reading: the terminal fills up and the child waits inside a write.
   std::this_thread::sleep_for(300ms);
@@ -602,6 +602,66 @@ TEST_F(PseudoTerminal, EndingSignalDuringAFrameLeavesAWholeScreen) {
   }
   EXPECT_EQ(others, 0);
   EXPECT_TRUE(vt.cursorVisible());
+}
+
+// A terminal that stops taking output (a frozen window, a stalled remote
+// session) must not keep an ending signal from ending the game: the frame in
+// progress gets a short grace, then the terminal is restored as far as it can
+// be (its modes; the reset bytes find no room) and the signal ends the
+// process. Nothing reads the terminal here until the child has ended.
+TEST_F(PseudoTerminal, EndingSignalEndsTheGameWhileTheOutputIsStalled) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t child = spawn(drawTwoScreensForever);
+    ASSERT_GT(child, 0);
+    // Until the output is full, the child stays busy and the signal ends it
+    // all the same; once full, it waits inside a write.
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(kill(child, sig), 0);
+    const int status = waitFor(child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_TRUE(sameTermios(current(), before_));
+    drain(10ms);
+  }
+}
+
+// Input that ends while a prompt waits for its answer: the cursor goes to the
+// start of the next line, as after an answer, so that the shell's next words
+// do not stick to the prompt.
+TEST_F(PseudoTerminal, EndOfInputAtAPromptLeavesTheCursorOnTheNextLine) {
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  const pid_t child = spawn([&keys] {
+    close(keys[1]);
+    PosixTerminal terminal(keys[0], STDOUT_FILENO, Renderer());
+    PosixMonotonicClock clock;
+    PosixTimeOfDayClock timeOfDay;
+    Console console(terminal, clock, timeOfDay);
+    console.screen().clearScreen();
+    console.screen().moveCursor(10, 5);
+    int status = 0;
+    try {
+      console.readText("Digite seu nome: ");
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+    _exit(terminal.finish(console.screen(), status));
+  });
+  ASSERT_GT(child, 0);
+  close(keys[0]);
+  std::string out = readUntil("Digite seu nome: ");
+  ASSERT_EQ(write(keys[1], "Jo", 2), 2);
+  out += readUntil("Jo");
+  close(keys[1]);
+  const int status = waitFor(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitEndOfInput) << status;
+  out += drain(20ms);
+  testing::VtInterpreter vt(25, 80);
+  vt.feed(out);
+  EXPECT_EQ(vt.rowText(10), "    Digite seu nome: Jo");
+  EXPECT_TRUE(vt.cursorVisible());
+  EXPECT_EQ(vt.cursorRow(), 11);
+  EXPECT_EQ(vt.cursorColumn(), 1);
 }
 
 TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {

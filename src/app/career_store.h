@@ -1,0 +1,70 @@
+// A career file on disk: opened, checked and locked once at start, then
+// replaced whole at every save.
+//
+// A save writes a temporary file in the same folder, flushes it to the disk,
+// locks it and renames it over the file, then syncs the folder, so that a
+// crash, a kill or a full disk at any moment leaves either the old text or
+// the new one. The lock is an advisory flock() held for as long as the store
+// lives; since the renamed file is locked before its rename, the name is
+// never without a lock, and a second game on the same file is refused.
+#pragma once
+
+#include <sys/types.h>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kart {
+
+// The calls a save makes that can fail on a real disk; tests replace them to
+// make a save fail at any step.
+struct SaveCalls {
+  ssize_t (*write)(int fd, const void* data, std::size_t size);
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+SaveCalls posixSaveCalls();
+
+class CareerStore {
+ public:
+  static constexpr std::size_t kLargestFile = 64 * 1024;
+
+  struct Opened;
+  // Opens the file, creating it empty when it does not exist, and locks it.
+  // Refuses a file that is not a regular file, is larger than the limit or
+  // is in use by another game. Messages start with the file's name.
+  static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
+
+  CareerStore(CareerStore&& other) noexcept;
+  CareerStore& operator=(CareerStore&&) = delete;
+  ~CareerStore();
+
+  // What the file held when it was opened; empty for a new file.
+  const std::string& text() const { return text_; }
+  // The name the file was opened by, for messages.
+  const std::string& name() const { return name_; }
+
+  // Replaces the file's text. On failure the file keeps its old text, the
+  // reason is kept in error(), and false is returned.
+  bool save(std::string_view text);
+  const std::string& error() const { return error_; }
+
+ private:
+  CareerStore(std::string name, std::string path, int fd, std::string text, SaveCalls calls);
+  bool fail(const std::string& step);
+
+  std::string name_;
+  std::string path_;  // where the name leads, through any symbolic link
+  int fd_ = -1;       // the open file holding the lock
+  std::string text_;
+  SaveCalls calls_;
+  std::string error_;
+};
+
+struct CareerStore::Opened {
+  std::optional<CareerStore> store;
+  std::string error;  // "FILE: what is wrong" when store is empty
+};
+
+}  // namespace kart

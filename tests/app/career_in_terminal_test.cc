@@ -1,0 +1,87 @@
+// A career kept in a file, in a real terminal (tmux): play a race with
+// --career, close the terminal in the middle of the next one, start again,
+// and the main menu shows the same figures.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/scratch_folder.h"
+#include "support/tmux_session.h"
+
+namespace kart {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::NeedsTmux;
+using testing::TmuxSession;
+
+class CareerInTerminal : public NeedsTmux<> {
+ protected:
+  TmuxSession::Options withCareer() const {
+    TmuxSession::Options options;
+    options.arguments = "--career '" + folder + "/k.txt'";
+    options.jobControl = false;  // a shell with job control gives up when its terminal goes
+    return options;
+  }
+
+  // The main menu's figures: rows 8 to 18 from column 40.
+  static std::string figures(TmuxSession& game) {
+    std::string out;
+    for (int row = 8; row <= 18; ++row) {
+      const std::string text = game.row(row);
+      out += (text.size() > 39 ? text.substr(39) : "") + "\n";
+    }
+    return out;
+  }
+
+  testing::ScratchFolder scratch;
+  std::string folder = scratch.path();
+};
+
+TEST_F(CareerInTerminal, SurvivesAClosedTerminal) {
+  std::string afterRace;
+  {
+    TmuxSession game(withCareer());
+    ASSERT_TRUE(game.reachMainMenu("Zé", "Azul")) << game.capture() << game.errors();
+    EXPECT_TRUE(fs::exists(folder + "/k.txt"));
+    for (const char* answer : {"1", "1", "2", "1"}) {  // race, confirm, stops, tyres
+      game.keys({answer, "Enter"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Each Enter ends a pause or a key wait; those left over redraw the main
+    // menu, until it shows the prize in the money.
+    ASSERT_TRUE(game.waitUntil(
+        [&] {
+          game.keys({"Enter"});
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          const std::string screen = game.capture();
+          return screen.find("Sua Escolha :") != std::string::npos &&
+                 screen.find("Dinheiro            225000") == std::string::npos;
+        },
+        std::chrono::seconds(40)))
+        << game.capture();
+    // Settled: no Enter is left to redraw it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    afterRace = figures(game);
+    EXPECT_NE(afterRace.find("Zé"), std::string::npos);
+
+    game.keys({"1", "Enter"});
+    ASSERT_TRUE(game.waitFor("Deseja ir para a corrida ?"));
+    game.keys({"1", "Enter"});
+    ASSERT_TRUE(game.waitFor("Quantas ?"));
+    game.closePane();
+    ASSERT_TRUE(game.waitForExit().has_value());
+  }
+
+  TmuxSession again(withCareer());
+  ASSERT_TRUE(again.waitFor("Sua Escolha :")) << again.capture() << again.errors();
+  EXPECT_EQ(figures(again), afterRace);
+  again.keys({"3", "Enter"});
+  EXPECT_EQ(again.waitForExit(), 0) << again.errors();
+}
+
+}  // namespace
+}  // namespace kart

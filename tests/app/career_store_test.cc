@@ -1,0 +1,204 @@
+// The career file on disk: what opening refuses, saves that fail at any step
+// or are killed at any moment leave a whole file, and the lock.
+#include "app/career_store.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "support/scratch_folder.h"
+
+namespace kart {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CareerStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
+
+  void put(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+  std::string contents() { return testing::fileText(file); }
+  // Every name in the folder: a failed save leaves no temporary file.
+  std::vector<std::string> names() { return scratch.names(); }
+
+  testing::ScratchFolder scratch;
+  std::string folder = scratch.path();
+  std::string file = scratch / "career.txt";
+};
+
+TEST_F(CareerStoreTest, NewFileIsCreatedEmptyAndSaved) {
+  auto opened = CareerStore::open(file);
+  ASSERT_TRUE(opened.store) << opened.error;
+  EXPECT_EQ(opened.store->text(), "");
+  EXPECT_TRUE(fs::exists(file));
+  ASSERT_TRUE(opened.store->save("first\n")) << opened.store->error();
+  ASSERT_TRUE(opened.store->save("second\n")) << opened.store->error();
+  EXPECT_EQ(contents(), "second\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"career.txt"});
+}
+
+TEST_F(CareerStoreTest, SavingKeepsTheModeAndTheLink) {
+  put("old\n");
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  const std::string link = folder + "/link.txt";
+  fs::create_symlink(file, link);
+  {
+    auto opened = CareerStore::open(link);
+    ASSERT_TRUE(opened.store) << opened.error;
+    EXPECT_EQ(opened.store->text(), "old\n");
+    ASSERT_TRUE(opened.store->save("new\n"));
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(contents(), "new\n");
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(CareerStoreTest, RefusesWhatIsNoCareerFile) {
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  put(std::string(CareerStore::kLargestFile + 1, 'x'));
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{folder, folder + ": not a regular file"},
+           Case{fifo, fifo + ": not a regular file"},
+           Case{file, file + ": larger than 64 KiB"},
+           Case{folder + "/missing/career.txt", folder + "/missing/career.txt: No such file or directory"},
+       }) {
+    auto opened = CareerStore::open(c.path);
+    EXPECT_FALSE(opened.store) << c.path;
+    EXPECT_EQ(opened.error, c.error);
+  }
+  EXPECT_EQ(fs::file_size(file), CareerStore::kLargestFile + 1);
+  put(std::string(CareerStore::kLargestFile, 'x'));
+  EXPECT_TRUE(CareerStore::open(file).store);
+}
+
+TEST_F(CareerStoreTest, ASecondGameOnTheFileIsRefused) {
+  auto first = CareerStore::open(file);
+  ASSERT_TRUE(first.store);
+  auto second = CareerStore::open(file);
+  EXPECT_FALSE(second.store);
+  EXPECT_EQ(second.error, file + ": in use by another game");
+  // The file a save puts in its place is locked before it has the name.
+  ASSERT_TRUE(first.store->save("saved\n"));
+  EXPECT_FALSE(CareerStore::open(file).store);
+
+  // Another process is refused too, and may go on once the first game ends.
+  auto opensInChild = [&] {
+    const pid_t child = fork();
+    if (child == 0) _exit(CareerStore::open(file).store ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_FALSE(opensInChild());
+  first.store.reset();
+  EXPECT_TRUE(opensInChild());
+  EXPECT_TRUE(CareerStore::open(file).store);
+}
+
+// The fake calls: a write that fails once this many bytes are written, and
+// one step that fails.
+std::size_t bytesLeft = 0;
+enum class Failing { Nothing, Write, Fsync, Rename } failing = Failing::Nothing;
+
+ssize_t fakeWrite(int fd, const void* data, std::size_t size) {
+  if (failing == Failing::Write && bytesLeft == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  // Short writes, as a full disk gives them, up to the point of failure.
+  const std::size_t n = failing == Failing::Write ? std::min({size, bytesLeft, std::size_t{7}}) : size;
+  if (failing == Failing::Write) bytesLeft -= n;
+  return ::write(fd, data, n);
+}
+int fakeFsync(int fd) {
+  if (failing == Failing::Fsync) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+int fakeRename(const char* from, const char* to) {
+  if (failing == Failing::Rename) {
+    errno = EXDEV;
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
+TEST_F(CareerStoreTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
+  const std::string oldText = "the old career\n";
+  const std::string newText = "the new career, somewhat longer than the old one\n";
+  put(oldText);
+  auto opened = CareerStore::open(file, {fakeWrite, fakeFsync, fakeRename});
+  ASSERT_TRUE(opened.store);
+  CareerStore& store = *opened.store;
+  for (std::size_t n = 0; n < newText.size(); ++n) {
+    failing = Failing::Write;
+    bytesLeft = n;
+    EXPECT_FALSE(store.save(newText)) << n;
+    EXPECT_EQ(contents(), oldText) << n;
+  }
+  EXPECT_EQ(store.error(), "career not saved to " + file + ": No space left on device (writing)");
+  failing = Failing::Fsync;
+  EXPECT_FALSE(store.save(newText));
+  EXPECT_EQ(store.error(), "career not saved to " + file + ": Input/output error (flushing)");
+  failing = Failing::Rename;
+  EXPECT_FALSE(store.save(newText));
+  EXPECT_EQ(contents(), oldText);
+  EXPECT_EQ(names(), std::vector<std::string>{"career.txt"});
+
+  failing = Failing::Nothing;
+  EXPECT_TRUE(store.save(newText));
+  EXPECT_EQ(store.error(), "");
+  EXPECT_EQ(contents(), newText);
+}
+
+// A process that saves two texts in turn, killed at many moments: the file
+// always holds one of them whole.
+TEST_F(CareerStoreTest, AKilledSaveLeavesAWholeFile) {
+  const std::string a = std::string(3000, 'a') + "\n";
+  const std::string b = std::string(5000, 'b') + "\n";
+  put(a);
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = fork();
+    if (child == 0) {
+      auto opened = CareerStore::open(file);
+      if (!opened.store) _exit(1);
+      for (int i = 0;; ++i) opened.store->save(i % 2 == 0 ? b : a);
+    }
+    usleep(static_cast<useconds_t>(500 + round * 350));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not open the file";
+    const std::string text = contents();
+    EXPECT_TRUE(text == a || text == b) << "round " << round << ": " << text.size() << " bytes";
+  }
+  // What a killed save left behind goes when the file is opened again; a
+  // file of the player's own with a name alike stays.
+  put(a);
+  std::ofstream(folder + "/.career.txt.saving-Ab12Cd") << "half a care";
+  std::ofstream(folder + "/.career.txt.backup") << "mine";
+  EXPECT_TRUE(CareerStore::open(file).store);
+  EXPECT_EQ(names(), (std::vector<std::string>{".career.txt.backup", "career.txt"}));
+}
+
+}  // namespace
+}  // namespace kart

@@ -1,0 +1,177 @@
+// The real binary's command line: what each command line prints where, and
+// its exit status; career files it refuses, with one line naming the file,
+// the line and what is wrong, the terminal untouched and the file unchanged.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/career_file.h"
+#include "app/career_store.h"
+#include "support/scratch_folder.h"
+
+namespace kart {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// Runs the game in a folder with its input at end of file.
+Outcome run(const std::vector<std::string>& arguments, const std::string& folder) {
+  const std::string out = folder + "/.out";
+  const std::string err = folder + "/.err";
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::vector<char*> argv = {const_cast<char*>(KART_BINARY)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(KART_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  Outcome result{testing::fileText(out), testing::fileText(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  fs::remove(out);
+  fs::remove(err);
+  return result;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
+  std::vector<std::string> names() { return scratch.names(); }
+  testing::ScratchFolder scratch;
+  std::string folder = scratch.path();
+};
+
+const std::string kUsage = "usage: kartovenza [--career FILE] [--help] [--version]";
+
+TEST_F(ProgramTest, CommandLines) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string outStart;  // the start of standard output
+    std::string err;
+    int status;
+  };
+  const std::string help = kUsage + "\nA Formula-1 team-manager game";
+  for (const Case& c : {
+           Case{{"--help"}, help, "", 0},
+           Case{{"-h"}, help, "", 0},
+           Case{{"--version"}, "kartovenza 1.5", "", 0},
+           Case{{"-V"}, "kartovenza 1.5", "", 0},
+           Case{{"--help", "--version"}, help, "", 0},
+           Case{{"--carrer", "k.txt"}, "", "kartovenza: unknown option '--carrer'; " + kUsage + "\n", 2},
+           Case{{"-x"}, "", "kartovenza: unknown option '-x'; " + kUsage + "\n", 2},
+           Case{{"--help", "-x"}, "", "kartovenza: unknown option '-x'; " + kUsage + "\n", 2},
+           Case{{"k.txt"}, "", "kartovenza: unexpected argument 'k.txt'; " + kUsage + "\n", 2},
+           Case{{"--career"}, "", "kartovenza: --career needs a file name; " + kUsage + "\n", 2},
+           Case{{"-c"}, "", "kartovenza: -c needs a file name; " + kUsage + "\n", 2},
+           Case{{"--career="}, "", "kartovenza: --career needs a file name, not an empty one; " + kUsage + "\n", 2},
+           Case{{"-c", "a", "-c", "b"}, "", "kartovenza: --career given twice; " + kUsage + "\n", 2},
+           Case{{"--version=2"}, "", "kartovenza: --version takes no value; " + kUsage + "\n", 2},
+       }) {
+    std::string line;
+    for (const std::string& a : c.arguments) line += a + " ";
+    SCOPED_TRACE(line);
+    const Outcome r = run(c.arguments, folder);
+    EXPECT_EQ(r.out.substr(0, c.outStart.size()), c.outStart);
+    if (c.outStart.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(names().empty());
+  }
+  // One line, ending with a new line.
+  const std::string version = run({"--version"}, folder).out;
+  EXPECT_EQ(version.find('\n'), version.size() - 1);
+}
+
+// Without arguments the game runs as it always did: here its input ends at
+// the title menu, after the opening's pauses. Nothing is read or written.
+TEST_F(ProgramTest, NoArgumentsPlaysAndKeepsNothing) {
+  const Outcome r = run({}, folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("KARTOVENZA - Temporada 2002 - Versão 1.5"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(names().empty());
+}
+
+TEST_F(ProgramTest, RefusedCareerFiles) {
+  const std::string good = writeCareerText(CareerState{}, 1);
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;  // after "kartovenza: FILE: "
+  };
+  for (const Case& c : {
+           Case{"wrong first line", "Kartovenza\n" + good.substr(good.find('\n') + 1),
+                "line 1: not a career file of this game"},
+           Case{"newer version", edited("format 1", "format 7"),
+                "line 1: written by a newer version of the game (format 7; this one reads up to 1)"},
+           Case{"unknown key", edited("wins = 0", "victories = 0"), "line 7: unknown key \"victories\""},
+           Case{"missing key", edited("wins = 0\n", ""), "line 52: the file ends without \"wins\""},
+           Case{"money beyond 32 bits", edited("money = 225000", "money = 9999999999"),
+                "line 2: money: 9999999999 is beyond the 32-bit range"},
+           Case{"race number above 11", edited("raceNumber = 0", "raceNumber = 13"),
+                "line 23: raceNumber: 13 is not a whole number from 0 to 11"},
+           Case{"name too long", edited("managerName = \"\"", "managerName = \"" + std::string(300, 'x') + "\""),
+                "line 4: managerName: the name has 300 characters; a typed one has at most 255"},
+           Case{"level no catalogue has", edited("engine.level = 0", "engine.level = 12"),
+                "line 15: engine.level: 12 is no level of the catalogue"},
+           Case{"too large", good + std::string(CareerStore::kLargestFile, '#'), "larger than 64 KiB"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder + "/k.txt";
+    std::ofstream(file, std::ios::binary) << c.text;
+    const Outcome r = run({"--career", "k.txt"}, folder);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kartovenza: k.txt: " + c.error + "\n");
+    EXPECT_EQ(r.out, "");  // the terminal untouched
+    EXPECT_EQ(testing::fileText(file), c.text);
+    EXPECT_EQ(names(), std::vector<std::string>{"k.txt"});
+  }
+
+  // A folder, a pipe, and a file another game holds.
+  ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+  fs::create_directory(folder + "/dir");
+  std::ofstream(folder + "/held.txt") << good;
+  auto held = CareerStore::open(folder + "/held.txt");
+  ASSERT_TRUE(held.store);
+  for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
+           {"dir", "dir: not a regular file"},
+           {"fifo", "fifo: not a regular file"},
+           {"held.txt", "held.txt: in use by another game"},
+       }) {
+    const Outcome r = run({"-c", name}, folder);
+    EXPECT_EQ(r.status, 2) << name;
+    EXPECT_EQ(r.err, "kartovenza: " + error + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(testing::fileText(folder + "/held.txt"), good);
+}
+
+}  // namespace
+}  // namespace kart
