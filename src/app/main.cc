@@ -23,9 +23,10 @@ namespace {
 bool refusedDumbTerminal() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || std::string_view(term) != "dumb" || ::isatty(STDOUT_FILENO) != 1) return false;
-  std::fputs("kartovenza: this terminal (TERM=dumb) cannot place the cursor; "
-             "run the game in one that can, such as xterm\n",
-             stderr);
+  std::fputs(
+      "kartovenza: this terminal (TERM=dumb) cannot place the cursor; "
+      "run the game in one that can, such as xterm\n",
+      stderr);
   return true;
 }
 

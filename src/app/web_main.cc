@@ -1,7 +1,7 @@
 // Program entry in the browser page: the same game as the terminal program,
 // on the page's terminal widget and clocks.
-#include "career/career_state.h"
 #include "app/game.h"
+#include "career/career_state.h"
 #include "console/console.h"
 #include "console/web/web_terminal.h"
 

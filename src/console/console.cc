@@ -44,16 +44,13 @@ std::size_t Console::waitOnce(WaitKind kind, std::optional<std::int64_t> deadlin
   const InputEvent event = terminal_.waitInput(kind, wake, bytes);
   std::vector<Key> keys;
   switch (event) {
-    case InputEvent::Bytes:
-      decoder_.feed(bytes, clock_.nowNanos(), keys);
-      break;
+    case InputEvent::Bytes: decoder_.feed(bytes, clock_.nowNanos(), keys); break;
     case InputEvent::Timeout:
       if (auto escape = decoder_.deadline(); escape && clock_.nowNanos() >= *escape) {
         decoder_.expire(clock_.nowNanos(), keys);
       }
       break;
-    case InputEvent::EndOfInput:
-      throw ProgramExit{kExitEndOfInput};
+    case InputEvent::EndOfInput: throw ProgramExit{kExitEndOfInput};
   }
   for (const Key& key : keys) queueKey(key);
   // Every key counts as a press, also one that a full queue refused.

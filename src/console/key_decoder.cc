@@ -104,6 +104,7 @@ constexpr Key controlKey(unsigned char byte) {
   return byte == 0x7F ? Key::of(KeyCode::Backspace) : kControlKeys[byte];
 }
 
+// clang-format off
 // CSI n ~ (and rxvt's CSI n ^, n $, n @) by the number n.
 constexpr std::optional<KeyRow> tildeKey(long n) {
   switch (n) {
@@ -121,7 +122,9 @@ constexpr std::optional<KeyRow> tildeKey(long n) {
     default: return std::nullopt;
   }
 }
+// clang-format on
 
+// clang-format off
 // CSI 1;m X by its final byte X.
 constexpr std::optional<KeyRow> csiLetterKey(unsigned char final) {
   switch (final) {
@@ -136,6 +139,7 @@ constexpr std::optional<KeyRow> csiLetterKey(unsigned char final) {
     default: return std::nullopt;
   }
 }
+// clang-format on
 
 // SS3 X by its final byte: cursor-key mode, F1-F4, rxvt's Ctrl+arrows and the
 // application keypad (which GNU screen turns on in the outer terminal).
@@ -147,7 +151,10 @@ constexpr std::optional<KeyRow> ss3Key(unsigned char final) {
     case 'D': return kLeft;
     case 'H': return kHome;
     case 'F': return kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kFunctionRow;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return kFunctionRow;
     case 'M': return kEnter;  // keypad Enter
     case 'I': return kTab;
     case ' ': return typedKey(' ');
@@ -166,7 +173,7 @@ constexpr std::optional<KeyRow> ss3Key(unsigned char final) {
 
 struct Modifiers {
   bool shift = false;
-  bool alt = false;   // Alt, Meta or Super: anything that makes the key ring
+  bool alt = false;  // Alt, Meta or Super: anything that makes the key ring
   bool ctrl = false;
 };
 
@@ -193,7 +200,8 @@ std::optional<Key> codePointKey(long cp, Modifiers mods) {
     case 13: return pick(kEnter, mods);
     case 9: return pick(kTab, mods);
     case 27: return pick(kEscape, mods);
-    case 8: case 127: return pick(kBackspace, mods);
+    case 8:
+    case 127: return pick(kBackspace, mods);
     default: break;
   }
   if (mods.alt) return kBell;
@@ -270,6 +278,7 @@ constexpr std::optional<Utf8Lead> utf8Lead(unsigned char b) {
   return std::nullopt;
 }
 
+// clang-format off
 // st's editing keys in its default (numeric) keypad mode, by final byte and
 // first parameter (-1: none). CSI P alone is st's Del, not F1.
 std::optional<Key> stEditingKey(unsigned char final, const Params& p) {
@@ -292,6 +301,7 @@ std::optional<Key> stEditingKey(unsigned char final, const Params& p) {
   }
   return std::nullopt;
 }
+// clang-format on
 
 constexpr std::size_t kMaxParamBytes = 32;
 
@@ -339,111 +349,118 @@ void KeyDecoder::startUtf8(unsigned char lead) {
 
 void KeyDecoder::step(unsigned char b, std::vector<Key>& keys) {
   switch (state_) {
-    case State::Ground:
-      if (b == 0x1B) {
-        state_ = State::Escape;
-      } else if (b < 0x20 || b == 0x7F) {
-        keys.push_back(controlKey(b));
-      } else if (b < 0x80) {
-        keys.push_back(Key::typed(b));
-      } else if (utf8Lead(b)) {
-        startUtf8(b);
-      } else {
-        // Stray continuations, C0, C1 and F5-FF start nothing: a byte that is
-        // not UTF-8 (a Latin-1 terminal's "é") rings rather than vanish.
-        keys.push_back(kBell);
-      }
-      return;
-
-    case State::Utf8:
-      if (b < utf8Low_ || b > utf8High_) {
-        // A maximal invalid subpart rings once; the byte may start anew.
-        emit(kBell, keys);
-        step(b, keys);
-        return;
-      }
-      codePoint_ = (codePoint_ << 6) | (b & 0x3F);
-      utf8Low_ = 0x80;
-      utf8High_ = 0xBF;
-      if (--utf8Left_ > 0) return;
-      if (codePoint_ >= 0x80 && codePoint_ < 0xA0) {
-        toGround();  // C1 controls are not characters anyone typed
-        return;
-      }
-      if (auto byte = unicodeToCp850(codePoint_)) {
-        emit(Key::typed(*byte), keys);
-      } else {
-        emit(kBell, keys);  // a character the code page lacks
-      }
-      return;
-
-    case State::Escape:
-      if (b == '[') {
-        state_ = State::Csi;
-      } else if (b == 'O') {
-        state_ = State::Ss3;
-      } else if (b == 0x1B) {
-        state_ = State::EscapeEscape;
-      } else if (b < 0x80) {
-        emit(kBell, keys);  // Alt with a key: ESC a, ESC 09 (Shift+Tab on the Linux console)
-      } else if (utf8Lead(b)) {
-        alt_ = true;
-        startUtf8(b);
-      } else {
-        settle(keys);
-        step(b, keys);
-      }
-      return;
-
-    case State::EscapeEscape:
-      // rxvt puts ESC before a whole sequence for Alt+Left and the like.
-      if (b == '[' || b == 'O') {
-        alt_ = true;
-        state_ = b == '[' ? State::Csi : State::Ss3;
-        return;
-      }
-      keys.push_back(Key::of(KeyCode::Escape));
-      state_ = State::Escape;
-      step(b, keys);
-      return;
-
-    case State::Csi:
-      if (b == '[' && params_.empty() && !overlong_) {
-        state_ = State::CsiBracket;
-      } else if (b == '$' && !params_.empty() && params_.find_first_not_of("0123456789") == std::string::npos) {
-        finishCsi(b, keys);  // rxvt's Shift ends CSI n $, where '$' is otherwise an intermediate
-      } else if (b >= 0x20 && b <= 0x3F) {
-        collectParam(b);
-      } else if (b >= 0x40 && b <= 0x7E) {
-        finishCsi(b, keys);
-      } else {
-        // A control byte or a non-ASCII byte cannot be part of a sequence:
-        // the sequence was cut short, and the byte counts on its own.
-        settle(keys);
-        step(b, keys);
-      }
-      return;
-
-    case State::CsiBracket:
-      if (b >= 0x40 && b <= 0x7E) {
-        emit(b >= 'A' && b <= 'E' ? std::optional<Key>(kFunction) : std::nullopt, keys);
-      } else {
-        settle(keys);
-        step(b, keys);
-      }
-      return;
-
-    case State::Ss3:
-      if (b >= '0' && b <= ';') {
-        collectParam(b);
-      } else if (b >= 0x20 && b <= 0x7E) {
-        finishSs3(b, keys);
-      } else {
-        settle(keys);
-        step(b, keys);
-      }
-      return;
+    case State::Ground: stepGround(b, keys); return;
+    case State::Utf8: stepUtf8(b, keys); return;
+    case State::Escape: stepEscape(b, keys); return;
+    case State::EscapeEscape: stepEscapeEscape(b, keys); return;
+    case State::Csi: stepCsi(b, keys); return;
+    case State::CsiBracket: stepCsiBracket(b, keys); return;
+    case State::Ss3: stepSs3(b, keys); return;
   }
+}
+
+void KeyDecoder::stepGround(unsigned char b, std::vector<Key>& keys) {
+  if (b == 0x1B) {
+    state_ = State::Escape;
+  } else if (b < 0x20 || b == 0x7F) {
+    keys.push_back(controlKey(b));
+  } else if (b < 0x80) {
+    keys.push_back(Key::typed(b));
+  } else if (utf8Lead(b)) {
+    startUtf8(b);
+  } else {
+    // Stray continuations, C0, C1 and F5-FF start nothing: a byte that is
+    // not UTF-8 (a Latin-1 terminal's "é") rings rather than vanish.
+    keys.push_back(kBell);
+  }
+}
+
+void KeyDecoder::stepUtf8(unsigned char b, std::vector<Key>& keys) {
+  if (b < utf8Low_ || b > utf8High_) {
+    // A maximal invalid subpart rings once; the byte may start anew.
+    emit(kBell, keys);
+    step(b, keys);
+    return;
+  }
+  codePoint_ = (codePoint_ << 6) | (b & 0x3F);
+  utf8Low_ = 0x80;
+  utf8High_ = 0xBF;
+  if (--utf8Left_ > 0) return;
+  if (codePoint_ >= 0x80 && codePoint_ < 0xA0) {
+    toGround();  // C1 controls are not characters anyone typed
+    return;
+  }
+  if (auto byte = unicodeToCp850(codePoint_)) {
+    emit(Key::typed(*byte), keys);
+  } else {
+    emit(kBell, keys);  // a character the code page lacks
+  }
+}
+
+void KeyDecoder::stepEscape(unsigned char b, std::vector<Key>& keys) {
+  if (b == '[') {
+    state_ = State::Csi;
+  } else if (b == 'O') {
+    state_ = State::Ss3;
+  } else if (b == 0x1B) {
+    state_ = State::EscapeEscape;
+  } else if (b < 0x80) {
+    emit(kBell, keys);  // Alt with a key: ESC a, ESC 09 (Shift+Tab on the Linux console)
+  } else if (utf8Lead(b)) {
+    alt_ = true;
+    startUtf8(b);
+  } else {
+    cutShort(b, keys);
+  }
+}
+
+void KeyDecoder::stepEscapeEscape(unsigned char b, std::vector<Key>& keys) {
+  // rxvt puts ESC before a whole sequence for Alt+Left and the like.
+  if (b == '[' || b == 'O') {
+    alt_ = true;
+    state_ = b == '[' ? State::Csi : State::Ss3;
+    return;
+  }
+  keys.push_back(Key::of(KeyCode::Escape));
+  state_ = State::Escape;
+  step(b, keys);
+}
+
+void KeyDecoder::stepCsi(unsigned char b, std::vector<Key>& keys) {
+  if (b == '[' && params_.empty() && !overlong_) {
+    state_ = State::CsiBracket;
+  } else if (b == '$' && !params_.empty() && params_.find_first_not_of("0123456789") == std::string::npos) {
+    finishCsi(b, keys);  // rxvt's Shift ends CSI n $, where '$' is otherwise an intermediate
+  } else if (b >= 0x20 && b <= 0x3F) {
+    collectParam(b);
+  } else if (b >= 0x40 && b <= 0x7E) {
+    finishCsi(b, keys);
+  } else {
+    cutShort(b, keys);
+  }
+}
+
+void KeyDecoder::stepCsiBracket(unsigned char b, std::vector<Key>& keys) {
+  if (b >= 0x40 && b <= 0x7E) {
+    emit(b >= 'A' && b <= 'E' ? std::optional<Key>(kFunction) : std::nullopt, keys);
+  } else {
+    cutShort(b, keys);
+  }
+}
+
+void KeyDecoder::stepSs3(unsigned char b, std::vector<Key>& keys) {
+  if (b >= '0' && b <= ';') {
+    collectParam(b);
+  } else if (b >= 0x20 && b <= 0x7E) {
+    finishSs3(b, keys);
+  } else {
+    cutShort(b, keys);
+  }
+}
+
+void KeyDecoder::cutShort(unsigned char b, std::vector<Key>& keys) {
+  settle(keys);
+  step(b, keys);
 }
 
 void KeyDecoder::collectParam(unsigned char b) {
@@ -456,8 +473,7 @@ void KeyDecoder::collectParam(unsigned char b) {
 
 void KeyDecoder::settle(std::vector<Key>& keys) {
   switch (state_) {
-    case State::Ground:
-      return;
+    case State::Ground: return;
     case State::Escape:
       keys.push_back(Key::of(KeyCode::Escape));  // the lone Esc
       break;
@@ -474,8 +490,7 @@ void KeyDecoder::settle(std::vector<Key>& keys) {
     case State::Utf8:
       keys.push_back(kBell);  // a character cut short
       break;
-    case State::CsiBracket:
-      break;
+    case State::CsiBracket: break;
   }
   toGround();
 }
@@ -503,7 +518,7 @@ void KeyDecoder::finishCsi(unsigned char final, std::vector<Key>& keys) {
         return;
       }
       row = tildeKey(p[0]);
-      if (final == '^' || final == '@') mods.ctrl = true;  // rxvt's Ctrl
+      if (final == '^' || final == '@') mods.ctrl = true;   // rxvt's Ctrl
       if (final == '$' || final == '@') mods.shift = true;  // rxvt's Shift
       break;
     case 'u': {

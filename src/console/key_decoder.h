@@ -47,7 +47,18 @@ class KeyDecoder {
   };
 
   void step(unsigned char byte, std::vector<Key>& keys);
+  // One step for each state of the decoder.
+  void stepGround(unsigned char b, std::vector<Key>& keys);
+  void stepUtf8(unsigned char b, std::vector<Key>& keys);
+  void stepEscape(unsigned char b, std::vector<Key>& keys);
+  void stepEscapeEscape(unsigned char b, std::vector<Key>& keys);
+  void stepCsi(unsigned char b, std::vector<Key>& keys);
+  void stepCsiBracket(unsigned char b, std::vector<Key>& keys);
+  void stepSs3(unsigned char b, std::vector<Key>& keys);
   void startUtf8(unsigned char lead);
+  // A control byte or a non-ASCII byte cannot be part of a sequence: the
+  // sequence was cut short, and the byte counts on its own.
+  void cutShort(unsigned char b, std::vector<Key>& keys);
   void settle(std::vector<Key>& keys);
   // Keeps a parameter byte, or marks the sequence overlong past the limit.
   void collectParam(unsigned char b);
@@ -57,12 +68,12 @@ class KeyDecoder {
   void toGround();
 
   State state_ = State::Ground;
-  bool alt_ = false;        // an extra ESC came first: the key was pressed with Alt
-  std::string params_;      // parameter and intermediate bytes of the sequence
-  bool overlong_ = false;   // more parameter bytes than any key sends
-  char32_t codePoint_ = 0;  // UTF-8 character so far
-  int utf8Left_ = 0;        // continuation bytes still expected
-  unsigned char utf8Low_ = 0x80;   // the range allowed for the next one
+  bool alt_ = false;              // an extra ESC came first: the key was pressed with Alt
+  std::string params_;            // parameter and intermediate bytes of the sequence
+  bool overlong_ = false;         // more parameter bytes than any key sends
+  char32_t codePoint_ = 0;        // UTF-8 character so far
+  int utf8Left_ = 0;              // continuation bytes still expected
+  unsigned char utf8Low_ = 0x80;  // the range allowed for the next one
   unsigned char utf8High_ = 0xBF;
   std::int64_t lastByteAt_ = 0;
 };

@@ -7,7 +7,7 @@
 namespace kart {
 
 enum class KeyCode : std::uint8_t {
-  Character,     // a typed character (code page 850, control characters included)
+  Character,  // a typed character (code page 850, control characters included)
   Enter,
   Backspace,
   Delete,
@@ -15,17 +15,17 @@ enum class KeyCode : std::uint8_t {
   Right,
   Home,
   End,
-  WordLeft,      // Ctrl+Left
-  WordRight,     // Ctrl+Right
-  DeleteToEnd,   // Ctrl+End
+  WordLeft,     // Ctrl+Left
+  WordRight,    // Ctrl+Right
+  DeleteToEnd,  // Ctrl+End
   Escape,
   Insert,
   Tab,
-  Legend,        // Ctrl+T: the function-key legend on row 25
-  Nothing,       // Ctrl+J, Ctrl+Enter: no effect but insert mode off
-  Break,         // Ctrl+C, Ctrl+Break
-  FunctionKey,   // F1 to F12: no effect
-  Bell,          // keys that only sound the bell (Up, Down, PgUp, Alt+letter, ...)
+  Legend,       // Ctrl+T: the function-key legend on row 25
+  Nothing,      // Ctrl+J, Ctrl+Enter: no effect but insert mode off
+  Break,        // Ctrl+C, Ctrl+Break
+  FunctionKey,  // F1 to F12: no effect
+  Bell,         // keys that only sound the bell (Up, Down, PgUp, Alt+letter, ...)
 };
 
 struct Key {

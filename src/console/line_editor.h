@@ -75,7 +75,7 @@ class LineEditor {
   Text line_;
   std::size_t position_ = 0;
   bool insert_ = false;
-  std::int64_t anchor_ = 0;     // cell index of the first character
+  std::int64_t anchor_ = 0;      // cell index of the first character
   std::uint64_t scrollsAt_ = 0;  // the screen's scroll count when anchor_ was set
 };
 

@@ -26,27 +26,29 @@ namespace {
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The nearest entries of the 256-colour palette to the CGA shades.
+// clang-format off
 constexpr std::array<int, 16> kPalette256 = {16,  19,  34, 37, 124, 127, 130, 248,
                                              240, 63, 83, 87, 203, 207, 227, 231};
+// clang-format on
 
 struct Rgb {
   int r, g, b;
 };
+// clang-format off
 constexpr std::array<Rgb, 16> kCga = {{
     {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
     {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
     {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
     {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 }};
+// clang-format on
 
 // Rewriting unchanged cells instead of moving is tried for gaps up to this.
 constexpr int kMaxGap = 8;
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 }  // namespace
 
@@ -62,15 +64,14 @@ ColorMode colorModeFor(const ColorEnvironment& environment) {
 }
 
 CursorStyle cursorStyleFor(std::string_view term) {
-  return term == "linux" || term.starts_with("linux-") ? CursorStyle::LinuxConsole
-                                                       : CursorStyle::Decscusr;
+  return term == "linux" || term.starts_with("linux-") ? CursorStyle::LinuxConsole : CursorStyle::Decscusr;
 }
 
-Renderer::Renderer(ColorMode colors, CursorStyle cursorStyle)
-    : colors_(colors), cursorStyle_(cursorStyle) {}
+Renderer::Renderer(ColorMode colors, CursorStyle cursorStyle) : colors_(colors), cursorStyle_(cursorStyle) {}
 
 std::string_view Renderer::defaultCursorShape() const {
-  return cursorStyle_ == CursorStyle::LinuxConsole ? escape::kLinuxCursorDefaultShape : escape::kCursorDefaultShape;
+  return cursorStyle_ == CursorStyle::LinuxConsole ? escape::kLinuxCursorDefaultShape
+                                                   : escape::kCursorDefaultShape;
 }
 
 std::string Renderer::blankColors() const { return attributeSequence(std::nullopt, ScreenCell{}); }
@@ -80,8 +81,8 @@ void Renderer::appendColor(std::string& out, int pc, bool background) const {
     case ColorMode::Standard16: {
       const int ansi = kAnsiOfPc[static_cast<std::size_t>(pc & 7)];
       // Bright foregrounds use 90-97, not bold, which some terminals draw thicker.
-      const int base = background ? escape::kSgrBackground
-                                  : (pc < 8 ? escape::kSgrForeground : escape::kSgrBrightForeground);
+      const int base =
+          background ? escape::kSgrBackground : (pc < 8 ? escape::kSgrForeground : escape::kSgrBrightForeground);
       appendNumber(out, base + ansi);
       return;
     }
@@ -99,8 +100,7 @@ void Renderer::appendColor(std::string& out, int pc, bool background) const {
       appendNumber(out, c.b);
       return;
     }
-    case ColorMode::NoColor:
-      return;
+    case ColorMode::NoColor: return;
   }
 }
 

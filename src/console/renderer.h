@@ -32,9 +32,9 @@ enum class CursorStyle : std::uint8_t {
 
 // The environment variables that choose the colour mode.
 struct ColorEnvironment {
-  std::string_view term = {};       // TERM
-  std::string_view colorTerm = {};  // COLORTERM
-  std::string_view noColor = {};    // NO_COLOR
+  std::string_view term = {};           // TERM
+  std::string_view colorTerm = {};      // COLORTERM
+  std::string_view noColor = {};        // NO_COLOR
   std::string_view screenSession = {};  // STY, set inside GNU screen
   std::string_view tmux = {};           // TMUX, set inside tmux
 };
@@ -49,8 +49,7 @@ CursorStyle cursorStyleFor(std::string_view term);
 
 class Renderer {
  public:
-  explicit Renderer(ColorMode colors = ColorMode::Standard16,
-                    CursorStyle cursorStyle = CursorStyle::Decscusr);
+  explicit Renderer(ColorMode colors = ColorMode::Standard16, CursorStyle cursorStyle = CursorStyle::Decscusr);
 
   // The bytes that bring the terminal from what it shows to the screen
   // (the legend over row 25 included). Empty when nothing changed.

@@ -36,20 +36,12 @@ constexpr HandledSignal kSignals[] = {
     {SIGTERM, Role::Ending},   {SIGPIPE, Role::Ending},   {SIGALRM, Role::Ending},
     {SIGUSR1, Role::Ending},   {SIGUSR2, Role::Ending},   {SIGXCPU, Role::Ending},
     {SIGXFSZ, Role::Ending},   {SIGVTALRM, Role::Ending}, {SIGPROF, Role::Ending},
-#ifdef SIGIO
-    {SIGIO, Role::Ending},
-#endif
-#ifdef SIGPWR
-    {SIGPWR, Role::Ending},
-#endif
-#ifdef SIGSTKFLT
-    {SIGSTKFLT, Role::Ending},
+#ifdef __linux__
+    // Linux ends the process on these; elsewhere SIGIO is discarded.
+    {SIGIO, Role::Ending},     {SIGPWR, Role::Ending},    {SIGSTKFLT, Role::Ending},
 #endif
 #ifdef SIGEMT
     {SIGEMT, Role::Ending},
-#endif
-#ifdef SIGLOST
-    {SIGLOST, Role::Ending},
 #endif
     {SIGSEGV, Role::Crash},    {SIGBUS, Role::Crash},     {SIGFPE, Role::Crash},
     {SIGILL, Role::Crash},     {SIGABRT, Role::Crash},    {SIGTRAP, Role::Crash},

@@ -143,17 +143,17 @@ void PosixTerminal::enterRawMode() {
 
 std::string PosixTerminal::setupSequence() const {
   std::string out;
-  out += escape::kAutowrapOff;                                // the last column never wraps
-  if (inputIsTerminal_) out += escape::kBracketedPasteOn;     // pasted text is marked
+  out += escape::kAutowrapOff;                             // the last column never wraps
+  if (inputIsTerminal_) out += escape::kBracketedPasteOn;  // pasted text is marked
   if (keypadApplication_) out += escape::kKeypadApplication;
-  out += escape::kCursorHidden;                               // until line input shows it
+  out += escape::kCursorHidden;                                         // until line input shows it
   out += renderer_.blankColors() + std::string(escape::kHomeAndErase);  // the window cleared to black
   return out;
 }
 
 std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   std::string out;
-  out += escape::kAttributesReset;  // colours and blink back to the terminal's
+  out += escape::kAttributesReset;        // colours and blink back to the terminal's
   out += renderer_.defaultCursorShape();  // the cursor shape the user had
   if (keypadApplication_) out += escape::kKeypadNumeric;
   if (inputIsTerminal_) out += escape::kBracketedPasteOff;

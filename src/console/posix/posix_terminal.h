@@ -109,8 +109,8 @@ class PosixTerminal : public TerminalDevice {
   bool inputIsTerminal_ = false;
   bool keypadApplication_ = false;  // the keypad switched to application mode
   bool sizeRequested_ = false;      // the window was asked to grow, if it had to
-  bool held_ = false;       // raw mode and the set-up are in force
-  bool shellModes_ = true;  // the terminal has the modes in saved_, not raw mode
+  bool held_ = false;               // raw mode and the set-up are in force
+  bool shellModes_ = true;          // the terminal has the modes in saved_, not raw mode
   termios saved_{};
   int writeError_ = 0;  // the errno of a failed write
   bool restored_ = false;
