@@ -100,6 +100,8 @@ const careerLine = document.getElementById('career');
 let storageNote = null;
 // This game does not keep its career: the unread text could not be set aside.
 let keepingOff = false;
+// The text the game read at start, the one set aside if it does not read back.
+let keptText = null;
 
 function storageRefused(error) {
   if (storageNote) return;
@@ -153,7 +155,8 @@ function pageFor(onEnd) {
     // it changed.
     savedCareer() {
       try {
-        return localStorage.getItem(careerKey);
+        keptText = localStorage.getItem(careerKey);
+        return keptText;
       } catch (error) {
         storageRefused(error);
         return null;
@@ -182,7 +185,7 @@ function pageFor(onEnd) {
     // its key at the first main menu, as a new career does.
     careerUnread(message) {
       try {
-        localStorage.setItem(unreadKey, localStorage.getItem(careerKey));
+        localStorage.setItem(unreadKey, keptText);
         careerLine.replaceChildren(`A carreira guardada não pôde ser lida (${message}): ficou à parte, em ` +
           `${unreadKey}, e uma nova começa.`);
       } catch (error) {

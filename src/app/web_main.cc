@@ -17,14 +17,18 @@ namespace {
 // cross as UTF-8 bytes with their length, so that any stored text arrives
 // whole, even one with a NUL in it.
 // clang-format off
-// The length of the kept text in UTF-8, or -1 when nothing is kept.
-EM_JS(int, pageKeptCareerSize, (), {
+// Reads the kept text once; returns its length in UTF-8, or -1 when nothing
+// is kept.
+EM_JS(int, pageReadKeptCareer, (), {
   const text = Module.page.savedCareer();
-  return text === null ? -1 : new TextEncoder().encode(text).length;
+  Module.keptCareer = text === null ? null : new TextEncoder().encode(text);
+  return text === null ? -1 : Module.keptCareer.length;
 });
 
-EM_JS(void, pageTakeKeptCareer, (char* data, int capacity), {
-  HEAPU8.set(new TextEncoder().encode(Module.page.savedCareer() ?? '').subarray(0, capacity), data);
+// Moves the text read into data, which has room for all of it.
+EM_JS(void, pageTakeKeptCareer, (char* data), {
+  HEAPU8.set(Module.keptCareer, data);
+  Module.keptCareer = null;
 });
 
 EM_JS(int, pageKeepCareer, (const char* data, int length), {
@@ -42,10 +46,10 @@ EM_JS(void, pageCareerUnread, (const char* data, int length), {
 // clang-format on
 
 std::optional<std::string> keptText() {
-  const int size = pageKeptCareerSize();
+  const int size = pageReadKeptCareer();
   if (size < 0) return std::nullopt;
   std::string text(static_cast<std::size_t>(size), '\0');
-  pageTakeKeptCareer(text.data(), size);
+  pageTakeKeptCareer(text.data());
   return text;
 }
 

@@ -262,22 +262,42 @@ test('a career kept at the main menu continues after a reload with the same figu
   await page.close();
 });
 
-test('a kept text that does not read back is set aside and told; a new career starts and is kept', async () => {
-  const page = await openPage(browser, server.url);
-  const broken = 'Kartovenza career, format 99\nmoney = 1\n';
-  await page.evaluate((k, text) => localStorage.setItem(k, text), careerKey, broken);
-  await page.reload();
-  await page.waitForFunction(() => window.kartovenza !== undefined);
-  await waitForText(page, '@@ @  @@ @@');
-  assert.equal(await page.$('[data-career]'), null);
-  assert.match(await careerLine(page), /^A carreira guardada não pôde ser lida \(line 1: .+\): ficou à parte, em kartovenza\.career\.unread/);
-  assert.equal(await stored(page, unreadKey), broken);
-  assert.equal(await stored(page, careerKey), broken);
-  await toMainMenu(page);
-  assert.match(await stored(page, careerKey), /^Kartovenza career, format 1\n/);
-  assert.equal(await stored(page, unreadKey), broken);
-  await page.close();
-});
+// A kept text that does not read back, and the key that keeps it aside:
+// writable, or refused (then this game keeps nothing, so as not to lose it).
+const asideFull = `{
+  const set = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (key, value) {
+    if (key === 'kartovenza.career.unread') throw new DOMException('full', 'QuotaExceededError');
+    return set.call(this, key, value);
+  };
+}`;
+const unreadCases = [
+  ['is set aside and told; a new career starts and takes its place', null,
+    /^A carreira guardada não pôde ser lida \(line 1: .+\): ficou à parte, em kartovenza\.career\.unread, e uma nova começa\.$/],
+  ['and cannot be set aside is told and left as it is; the new career is not kept', asideFull,
+    /^A carreira guardada não pôde ser lida \(line 1: .+\) nem posta à parte: uma nova começa, sem ser guardada/],
+];
+for (const [name, script, told] of unreadCases) {
+  test(`a kept text that does not read back ${name}`, async () => {
+    const page = await openPage(browser, server.url, { script });
+    const broken = 'Kartovenza career, format 99\nmoney = 1\n';
+    await page.evaluate((k, text) => localStorage.setItem(k, text), careerKey, broken);
+    await page.reload();
+    await page.waitForFunction(() => window.kartovenza !== undefined);
+    await waitForText(page, '@@ @  @@ @@');
+    assert.equal(await page.$('[data-career]'), null);
+    assert.match(await careerLine(page), told);
+    await toMainMenu(page);
+    if (script) {
+      assert.equal(await stored(page, careerKey), broken);
+      assert.equal(await stored(page, unreadKey), null);
+    } else {
+      assert.match(await stored(page, careerKey), /^Kartovenza career, format 1\n/);
+      assert.equal(await stored(page, unreadKey), broken);
+    }
+    await page.close();
+  });
+}
 
 // Storage refused altogether (a private window, cookies blocked), or full.
 const refusingStorage = [
