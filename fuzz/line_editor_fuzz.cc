@@ -1,7 +1,7 @@
 // Drives line input with arbitrary keystrokes: readLine, readText and
 // readNumber, with pauses and key waits between them, prompts from any cell
 // (column 80 and row 25 included), keys that arrive while a line is edited or
-// during a pause, and interrupts from outside. The headless harness supplies
+// during a pause, and the break key. The headless harness supplies
 // a virtual clock and a scripted terminal. Invariants:
 //   - a line is never longer than 255 characters;
 //   - whenever the cursor is shown it stands on a real cell (column 1 to 80);
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string plan(input.bytes(operations));
 
   // Then the script: chunks of keys, each with one control byte: how it
-  // arrives (typed, during a pause, or as an interrupt) and its length. A
+  // arrives (typed, during a pause, or as the break key typed) and its length. A
   // byte of 0xFF spells a long run of one character, to reach the limit.
   while (!input.empty()) {
     const std::uint8_t control = input.byte();
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (length == 0x3F) {
           terminal.type(std::string(300, static_cast<char>(input.byte())));
         } else {
-          terminal.interrupt();
+          terminal.type("\x03");  // Ctrl+C, the break key
         }
         break;
     }

@@ -22,7 +22,7 @@ void AnsweringTerminal::present(const TextScreen& screen) {
   if (onPresent) onPresent(screen);
 }
 
-InputEvent AnsweringTerminal::waitInput(std::optional<std::int64_t> deadline, std::string& bytes) {
+InputEvent AnsweringTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadline, std::string& bytes) {
   ++waits;
   deepest_ = std::min(deepest_, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
   // A pause runs out; so does the short wait after a lone Esc, as when a

@@ -1,8 +1,12 @@
 // Program entry: reads the command line and any career file, sets up the
 // terminal, and runs the game.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -11,6 +15,21 @@
 #include "career/career_state.h"
 #include "console/console.h"
 #include "console/posix/posix_terminal.h"
+
+namespace {
+
+// TERM=dumb names a terminal that cannot place the cursor, on which no screen
+// of the game can be drawn: one line says so, and the terminal is left alone.
+bool refusedDumbTerminal() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || std::string_view(term) != "dumb" || ::isatty(STDOUT_FILENO) != 1) return false;
+  std::fputs("kartovenza: this terminal (TERM=dumb) cannot place the cursor; "
+             "run the game in one that can, such as xterm\n",
+             stderr);
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   kart::openStandardDescriptors();
@@ -29,6 +48,7 @@ int main(int argc, char** argv) {
       return kart::kExitUsage;
     case kart::CommandLine::Action::Play: break;
   }
+  if (refusedDumbTerminal()) return kart::kExitUsage;
   std::optional<kart::SavedCareer> saved;
   if (line.careerPath) {
     kart::SavedCareer::Opened opened = kart::SavedCareer::open(*line.careerPath);

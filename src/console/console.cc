@@ -36,12 +36,12 @@ void Console::queueKey(const Key& key) {
   queue_.push_back(key);
 }
 
-std::size_t Console::waitOnce(std::optional<std::int64_t> deadline) {
+std::size_t Console::waitOnce(WaitKind kind, std::optional<std::int64_t> deadline) {
   terminal_.present(screen_);
   std::optional<std::int64_t> wake = deadline;
   if (auto escape = decoder_.deadline()) wake = wake ? std::min(*wake, *escape) : *escape;
   std::string bytes;
-  const InputEvent event = terminal_.waitInput(wake, bytes);
+  const InputEvent event = terminal_.waitInput(kind, wake, bytes);
   std::vector<Key> keys;
   switch (event) {
     case InputEvent::Bytes:
@@ -61,7 +61,7 @@ std::size_t Console::waitOnce(std::optional<std::int64_t> deadline) {
 }
 
 Key Console::takeKey() {
-  while (queue_.empty()) waitOnce(std::nullopt);
+  while (queue_.empty()) waitOnce(WaitKind::LineInput, std::nullopt);
   Key key = queue_.front();
   queue_.pop_front();
   return key;
@@ -87,17 +87,17 @@ void Console::pauseSeconds(std::int32_t seconds) {
   }
   const std::int64_t deadline = tickDeadline(pauseTicks(seconds));
   while (clock_.nowNanos() < deadline) {
-    if (waitOnce(deadline) > 0) return;
+    if (waitOnce(WaitKind::Pause, deadline) > 0) return;
   }
 }
 
 void Console::waitForKey() {
-  while (waitOnce(std::nullopt) == 0) {
+  while (waitOnce(WaitKind::KeyWait, std::nullopt) == 0) {
   }
 }
 
 void Console::waitUntil(std::int64_t deadline) {
-  while (clock_.nowNanos() < deadline) waitOnce(deadline);
+  while (clock_.nowNanos() < deadline) waitOnce(WaitKind::Pause, deadline);
 }
 
 void Console::breakProgram() {

@@ -65,7 +65,7 @@ class Console {
   void redoFromStart(std::string_view message);
   void putChars(std::string_view utf8);
   // Presents the screen and waits once; returns how many keys were pressed.
-  std::size_t waitOnce(std::optional<std::int64_t> deadline);
+  std::size_t waitOnce(WaitKind kind, std::optional<std::int64_t> deadline);
   void queueKey(const Key& key);
   void waitUntil(std::int64_t deadline);  // discards what arrives meanwhile
   [[noreturn]] void breakProgram();

@@ -7,8 +7,14 @@
 // Forms accepted, because terminals and multiplexers disagree:
 //   arrows, Home, End     CSI A-D H F and SS3 A-D H F (cursor-key mode),
 //                         CSI 1~ 4~ (Linux, tmux, screen), CSI 7~ 8~ (rxvt)
-//   F1 to F5              SS3 P-S, CSI P-S (kitty), CSI 11~-15~ (rxvt),
-//                         CSI [A-[E (Linux console)
+//   F1 to F5              SS3 P-S, CSI Q-S (kitty's own protocol), CSI
+//                         11~-15~ (rxvt), CSI [A-[E (Linux console)
+//   st's editing keys     in its numeric keypad mode, the sequences that erase
+//                         and insert on output: CSI P Del, CSI 4h Ins, CSI J
+//                         Ctrl+End, CSI K Shift+End, CSI 2J Shift+Home, CSI 2K
+//                         Shift+Del, CSI M Ctrl+Del, CSI L Ctrl+Ins
+//   the keypad            SS3 M Enter, SS3 p-y digits, SS3 j k l m n o X
+//                         operators (application keypad mode)
 //   modifiers             CSI 1;m X and CSI n;m ~ (xterm), rxvt's final bytes
 //                         ^ (Ctrl), $ (Shift), @ (Ctrl+Shift), CSI a-d (Shift
 //                         arrows) and SS3 a-d (Ctrl arrows)
@@ -177,6 +183,9 @@ Key pick(const KeyRow& row, Modifiers mods) {
   return mods.shift ? row.shifted : row.plain;
 }
 
+constexpr Modifiers kShift{true, false, false};
+constexpr Modifiers kCtrl{false, false, true};
+
 // A key reported by its Unicode code point (CSI u, modifyOtherKeys).
 std::optional<Key> codePointKey(long cp, Modifiers mods) {
   if (cp < 0) return std::nullopt;  // the field was missing
@@ -261,6 +270,29 @@ constexpr std::optional<Utf8Lead> utf8Lead(unsigned char b) {
   return std::nullopt;
 }
 
+// st's editing keys in its default (numeric) keypad mode, by final byte and
+// first parameter (-1: none). CSI P alone is st's Del, not F1.
+std::optional<Key> stEditingKey(unsigned char final, const Params& p) {
+  if (p.count > 1) return std::nullopt;
+  const long n = p[0];
+  switch (final) {
+    case 'P': if (n < 0) return pick(kDelete, {}); break;
+    case 'h': if (n == 4) return pick(kInsert, {}); break;
+    case 'J':
+      if (n < 0) return pick(kEnd, kCtrl);
+      if (n == 2) return pick(kHome, kShift);
+      break;
+    case 'K':
+      if (n < 0) return pick(kEnd, kShift);
+      if (n == 2) return pick(kDelete, kShift);
+      break;
+    case 'M': if (n < 0) return pick(kDelete, kCtrl); break;
+    case 'L': if (n < 0) return pick(kInsert, kCtrl); break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
 constexpr std::size_t kMaxParamBytes = 32;
 
 }  // namespace
@@ -316,14 +348,17 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& keys) {
         keys.push_back(Key::typed(b));
       } else if (utf8Lead(b)) {
         startUtf8(b);
+      } else {
+        // Stray continuations, C0, C1 and F5-FF start nothing: a byte that is
+        // not UTF-8 (a Latin-1 terminal's "é") rings rather than vanish.
+        keys.push_back(kBell);
       }
-      // Other bytes (stray continuations, C0, C1, F5-FF) can start nothing.
       return;
 
     case State::Utf8:
       if (b < utf8Low_ || b > utf8High_) {
-        // A maximal invalid subpart is dropped; the byte may start anew.
-        toGround();
+        // A maximal invalid subpart rings once; the byte may start anew.
+        emit(kBell, keys);
         step(b, keys);
         return;
       }
@@ -437,6 +472,8 @@ void KeyDecoder::settle(std::vector<Key>& keys) {
       if (params_.empty() && !overlong_) keys.push_back(kBell);
       break;
     case State::Utf8:
+      keys.push_back(kBell);  // a character cut short
+      break;
     case State::CsiBracket:
       break;
   }
@@ -486,6 +523,10 @@ void KeyDecoder::finishCsi(unsigned char final, std::vector<Key>& keys) {
       mods.shift = true;
       break;
     default:
+      if (auto key = stEditingKey(final, p)) {
+        emit(key, keys);
+        return;
+      }
       row = csiLetterKey(final);
       break;
   }

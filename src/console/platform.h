@@ -26,6 +26,15 @@ class TimeOfDayClock {
   virtual TimeOfDay now() = 0;
 };
 
+// Which of the game's three waits a waitInput serves. Keys from a keyboard
+// arrive when they are pressed, whatever the wait; keys read ahead of time
+// (from a file or a pipe) are handed out as the wait asks for them.
+enum class WaitKind : std::uint8_t {
+  LineInput,  // line input needs its next keys
+  KeyWait,    // a wait for a key press ("Pressione ENTER !")
+  Pause,      // a timed pause, which a key press may end early
+};
+
 enum class InputEvent {
   Bytes,       // bytes arrived (appended to the buffer)
   Timeout,     // the deadline passed first
@@ -42,7 +51,9 @@ class TerminalDevice {
   virtual void bell() = 0;
   // Blocks until input bytes arrive (appended to bytes), the monotonic
   // deadline passes, or an event happens. No deadline waits without limit.
-  virtual InputEvent waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) = 0;
+  // A line input or key wait may have a deadline too: the moment that
+  // settles an unfinished key sequence (a lone Esc).
+  virtual InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) = 0;
   // Puts the terminal back as it was before the program started. The last
   // screen stays on display with the cursor shown below the last output.
   virtual void restore() = 0;

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include "console/escape_sequences.h"
+
 namespace kart {
 namespace {
 
@@ -42,20 +44,19 @@ constexpr int kMaxGap = 8;
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
-void appendCsi(std::string& out, int n, char final) {
-  out += "\x1b[";
-  if (n != 1) appendNumber(out, n);
-  out += final;
-}
-
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
 }  // namespace
 
-ColorMode colorModeFor(std::string_view term, std::string_view colorTerm) {
-  if (colorTerm == "truecolor" || colorTerm == "24bit") return ColorMode::TrueColor;
+ColorMode colorModeFor(const ColorEnvironment& environment) {
+  if (!environment.noColor.empty()) return ColorMode::NoColor;
+  const std::string_view term = environment.term;
+  const bool insideGnuScreen =
+      !environment.screenSession.empty() || (term.starts_with("screen") && environment.tmux.empty());
+  const std::string_view colorTerm = environment.colorTerm;
+  if (!insideGnuScreen && (colorTerm == "truecolor" || colorTerm == "24bit")) return ColorMode::TrueColor;
   if (contains(term, "256color") || contains(term, "256colour")) return ColorMode::Palette256;
   return ColorMode::Standard16;
 }
@@ -69,24 +70,28 @@ Renderer::Renderer(ColorMode colors, CursorStyle cursorStyle)
     : colors_(colors), cursorStyle_(cursorStyle) {}
 
 std::string_view Renderer::defaultCursorShape() const {
-  return cursorStyle_ == CursorStyle::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
+  return cursorStyle_ == CursorStyle::LinuxConsole ? escape::kLinuxCursorDefaultShape : escape::kCursorDefaultShape;
 }
+
+std::string Renderer::blankColors() const { return attributeSequence(std::nullopt, ScreenCell{}); }
 
 void Renderer::appendColor(std::string& out, int pc, bool background) const {
   switch (colors_) {
     case ColorMode::Standard16: {
       const int ansi = kAnsiOfPc[static_cast<std::size_t>(pc & 7)];
       // Bright foregrounds use 90-97, not bold, which some terminals draw thicker.
-      appendNumber(out, background ? 40 + ansi : (pc < 8 ? 30 : 90) + ansi);
+      const int base = background ? escape::kSgrBackground
+                                  : (pc < 8 ? escape::kSgrForeground : escape::kSgrBrightForeground);
+      appendNumber(out, base + ansi);
       return;
     }
     case ColorMode::Palette256:
-      out += background ? "48;5;" : "38;5;";
+      out += background ? escape::kSgrBackground256 : escape::kSgrForeground256;
       appendNumber(out, kPalette256[static_cast<std::size_t>(pc)]);
       return;
     case ColorMode::TrueColor: {
       const Rgb& c = kCga[static_cast<std::size_t>(pc)];
-      out += background ? "48;2;" : "38;2;";
+      out += background ? escape::kSgrBackgroundRgb : escape::kSgrForegroundRgb;
       appendNumber(out, c.r);
       out += ';';
       appendNumber(out, c.g);
@@ -94,70 +99,76 @@ void Renderer::appendColor(std::string& out, int pc, bool background) const {
       appendNumber(out, c.b);
       return;
     }
+    case ColorMode::NoColor:
+      return;
   }
 }
 
-std::string Renderer::attributeSequence(const Attributes& from, const ScreenCell& cell) const {
-  const Attributes to{cell.foreground, cell.background, cell.blink ? 1 : 0};
+Renderer::Attributes Renderer::attributesOf(const ScreenCell& cell) const {
+  if (colors_ == ColorMode::NoColor) return Attributes{7, 0, cell.blink};
+  return Attributes{cell.foreground, cell.background, cell.blink};
+}
+
+std::string Renderer::attributeSequence(const std::optional<Attributes>& from, const ScreenCell& cell) const {
+  const Attributes to = attributesOf(cell);
   if (from == to) return {};
-  std::string out = "\x1b[";
-  const bool reset = from.foreground < 0 || from.background < 0 || from.blink < 0;
+  std::string out(escape::kCsi);
+  const std::size_t start = out.size();
   auto separate = [&] {
-    if (out.size() > 2) out += ';';
+    if (out.size() > start) out += ';';
   };
-  if (reset) out += '0';
-  if (reset || from.foreground != to.foreground) {
+  // Attributes not known are reset first; every colour is then given.
+  const bool reset = !from;
+  const bool colors = colors_ != ColorMode::NoColor;
+  if (reset) appendNumber(out, escape::kSgrReset);
+  if ((reset && colors) || (from && from->foreground != to.foreground)) {
     separate();
     appendColor(out, to.foreground, false);
   }
-  if (reset || from.background != to.background) {
+  if ((reset && colors) || (from && from->background != to.background)) {
     separate();
     appendColor(out, to.background, true);
   }
-  if (reset ? to.blink == 1 : from.blink != to.blink) {
+  if (reset ? to.blink : from->blink != to.blink) {
     separate();
-    out += to.blink == 1 ? "5" : "25";
+    appendNumber(out, to.blink ? escape::kSgrBlink : escape::kSgrNoBlink);
   }
-  out += 'm';
+  out += escape::kSgrFinal;
   return out;
 }
 
 std::string Renderer::moveSequence(int row, int column) const {
   // Absolute: always right, whatever the terminal's cursor state.
-  std::string best = "\x1b[";
-  if (row != 1 || column != 1) appendNumber(best, row);
-  if (column != 1) {
-    best += ';';
-    appendNumber(best, column);
-  }
-  best += 'H';
-  if (row_ == 0) return best;
+  std::string best;
+  escape::appendCursorPosition(best, row, column);
+  if (!cursor_) return best;
+  const Place at = *cursor_;
 
   auto vertical = [&](std::string& out, bool afterReturn) {
-    const int down = row - row_;
+    const int down = row - at.row;
     if (down > 0 && afterReturn && down <= 4) {
       out.append(static_cast<std::size_t>(down), '\n');
     } else if (down > 0) {
-      appendCsi(out, down, 'B');
+      escape::appendCsi(out, down, escape::kCursorDown);
     } else if (down < 0) {
-      appendCsi(out, -down, 'A');
+      escape::appendCsi(out, -down, escape::kCursorUp);
     }
   };
   auto horizontal = [&](std::string& out, int from) {
-    if (column > from) appendCsi(out, column - from, 'C');
+    if (column > from) escape::appendCsi(out, column - from, escape::kCursorForward);
     // A backspace or three is shorter than CSI n D for the short steps back
     // that an erased answer needs.
     if (column < from && from - column <= 3) out.append(static_cast<std::size_t>(from - column), '\b');
-    if (column < from - 3) appendCsi(out, from - column, 'D');
+    if (column < from - 3) escape::appendCsi(out, from - column, escape::kCursorBack);
   };
   auto consider = [&](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
 
-  if (column_ <= kColumns) {
+  if (at.column <= kColumns) {
     std::string relative;
     vertical(relative, false);
-    horizontal(relative, column_);
+    horizontal(relative, at.column);
     consider(std::move(relative));
   }
   std::string fromReturn = "\r";
@@ -168,21 +179,20 @@ std::string Renderer::moveSequence(int row, int column) const {
 }
 
 void Renderer::moveTo(std::string& out, int row, int column) {
-  if (row_ == row && column_ == column) return;
+  if (cursor_ == Place{row, column}) return;
   out += moveSequence(row, column);
-  row_ = row;
-  column_ = column;
+  cursor_ = Place{row, column};
 }
 
 void Renderer::writeCell(std::string& out, int row, int column, const ScreenCell& cell) {
-  if (row_ == row && column_ < column && column - column_ <= kMaxGap) {
+  if (cursor_ && cursor_->row == row && cursor_->column < column && column - cursor_->column <= kMaxGap) {
     // Writing the unchanged cells in between may be cheaper than moving.
     std::string gap;
-    Attributes attributes = attributes_;
-    for (int c = column_; c < column; ++c) {
+    std::optional<Attributes> attributes = attributes_;
+    for (int c = cursor_->column; c < column; ++c) {
       const ScreenCell& between = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)];
       gap += attributeSequence(attributes, between);
-      attributes = {between.foreground, between.background, between.blink ? 1 : 0};
+      attributes = attributesOf(between);
       appendUtf8(gap, cp850ToUnicode(between.character));
     }
     const std::size_t viaGap = gap.size() + attributeSequence(attributes, cell).size();
@@ -190,27 +200,25 @@ void Renderer::writeCell(std::string& out, int row, int column, const ScreenCell
     if (viaGap <= viaMove) {
       out += gap;
       attributes_ = attributes;
-      column_ = column;
+      cursor_->column = column;
     }
   }
   moveTo(out, row, column);
   out += attributeSequence(attributes_, cell);
-  attributes_ = {cell.foreground, cell.background, cell.blink ? 1 : 0};
+  attributes_ = attributesOf(cell);
   appendUtf8(out, cp850ToUnicode(cell.character));
   shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = cell;
-  column_ = column + 1;
+  cursor_ = Place{row, column + 1};
 }
 
 void Renderer::clearWindow(std::string& out) {
   // Erase takes the current background on most terminals: set black first.
-  attributes_ = {};
-  out += attributeSequence(attributes_, ScreenCell{});
-  attributes_ = {7, 0, 0};
-  out += "\x1b[H\x1b[2J";
-  row_ = 1;
-  column_ = 1;
-  cursorVisible_ = -1;
-  cursorShape_ = -1;
+  out += blankColors();
+  attributes_ = attributesOf(ScreenCell{});
+  out += escape::kHomeAndErase;
+  cursor_ = Place{1, 1};
+  cursorVisible_.reset();
+  cursorShape_.reset();
   blankBeyondScreen(out);
 }
 
@@ -225,8 +233,7 @@ void Renderer::blankBeyondScreen(std::string& out) {
     out.append(static_cast<std::size_t>(columns - first + 1), ' ');
     // After the window's last column the cursor's state differs between
     // terminals: the next move is absolute.
-    row_ = 0;
-    column_ = 0;
+    cursor_.reset();
   }
 }
 
@@ -247,22 +254,23 @@ std::string Renderer::render(const TextScreen& screen) {
   if (screen.cursorShown()) {
     // A full row shows the cursor on its last cell: there is no column 81.
     moveTo(out, screen.cursorRow(), std::min(screen.cursorColumn(), kColumns));
-    const int shape = screen.cursorShape() == CursorShape::Underline ? 0 : 1;
+    const CursorShape shape = screen.cursorShape();
     if (cursorShape_ != shape) {
       // Blinking, as the PC's cursor: an underline, or a block for insert mode
       // (the Linux console draws a true lower half).
+      const bool underline = shape == CursorShape::Underline;
       if (cursorStyle_ == CursorStyle::LinuxConsole) {
-        out += shape == 0 ? "\x1b[?2c" : "\x1b[?4c";
+        out += underline ? escape::kLinuxCursorUnderline : escape::kLinuxCursorLowerHalf;
       } else {
-        out += shape == 0 ? "\x1b[3 q" : "\x1b[1 q";
+        out += underline ? escape::kCursorBlinkingUnderline : escape::kCursorBlinkingBlock;
       }
       cursorShape_ = shape;
     }
-    if (cursorVisible_ != 1) out += "\x1b[?25h";
-    cursorVisible_ = 1;
+    if (cursorVisible_ != true) out += escape::kCursorShown;
+    cursorVisible_ = true;
   } else {
-    if (cursorVisible_ != 0) out += "\x1b[?25l";
-    cursorVisible_ = 0;
+    if (cursorVisible_ != false) out += escape::kCursorHidden;
+    cursorVisible_ = false;
   }
   return out;
 }

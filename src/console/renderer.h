@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ enum class ColorMode : std::uint8_t {
   Standard16,  // SGR 30-37 and 90-97: the terminal's own palette
   Palette256,  // SGR 38;5;n: the nearest entries of the 256-colour palette
   TrueColor,   // SGR 38;2;r;g;b: the CGA shades
+  NoColor,     // no colour at all: the terminal's own, its background included
 };
 
 // How the cursor shape is set.
@@ -28,9 +30,21 @@ enum class CursorStyle : std::uint8_t {
   LinuxConsole,  // CSI ? Ps c: the Linux console would print DECSCUSR's "q"
 };
 
-// The colour mode the environment asks for: COLORTERM truecolor or 24bit
-// means 24-bit colour, a TERM naming 256 colours the palette, else 16 colours.
-ColorMode colorModeFor(std::string_view term, std::string_view colorTerm);
+// The environment variables that choose the colour mode.
+struct ColorEnvironment {
+  std::string_view term = {};       // TERM
+  std::string_view colorTerm = {};  // COLORTERM
+  std::string_view noColor = {};    // NO_COLOR
+  std::string_view screenSession = {};  // STY, set inside GNU screen
+  std::string_view tmux = {};           // TMUX, set inside tmux
+};
+
+// The colour mode the environment asks for: NO_COLOR set and not empty means
+// no colour; COLORTERM truecolor or 24bit means 24-bit colour, except inside
+// GNU screen (STY set, or a TERM of screen outside tmux), which has none and
+// only passes on a COLORTERM inherited from the terminal around it; a TERM
+// naming 256 colours the palette; else 16 colours.
+ColorMode colorModeFor(const ColorEnvironment& environment);
 CursorStyle cursorStyleFor(std::string_view term);
 
 class Renderer {
@@ -54,15 +68,23 @@ class Renderer {
   }
   // The sequence that gives the cursor back the terminal's default shape.
   std::string_view defaultCursorShape() const;
+  // The colours of a blank cell (light grey on black), from any colours.
+  std::string blankColors() const;
 
   ColorMode colorMode() const { return colors_; }
+  CursorStyle cursorStyle() const { return cursorStyle_; }
 
  private:
   struct Attributes {
-    int foreground = -1;  // -1: not known
-    int background = -1;
-    int blink = -1;
+    int foreground = 7;
+    int background = 0;
+    bool blink = false;
     bool operator==(const Attributes&) const = default;
+  };
+  struct Place {
+    int row;
+    int column;  // kColumns + 1 right after column 80 was written
+    bool operator==(const Place&) const = default;
   };
 
   void clearWindow(std::string& out);
@@ -70,18 +92,20 @@ class Renderer {
   void writeCell(std::string& out, int row, int column, const ScreenCell& cell);
   void moveTo(std::string& out, int row, int column);
   std::string moveSequence(int row, int column) const;
-  std::string attributeSequence(const Attributes& from, const ScreenCell& cell) const;
+  // What the terminal is told of a cell's attributes (no colours without colour).
+  Attributes attributesOf(const ScreenCell& cell) const;
+  std::string attributeSequence(const std::optional<Attributes>& from, const ScreenCell& cell) const;
   void appendColor(std::string& out, int pcColor, bool background) const;
 
   ColorMode colors_;
   CursorStyle cursorStyle_;
   bool known_ = false;  // whether shown_ and the fields below describe the terminal
   std::array<std::array<ScreenCell, kColumns>, kRows> shown_{};
-  int row_ = 0;     // the terminal's cursor; 0 when not known
-  int column_ = 0;  // kColumns + 1 right after column 80 was written
-  Attributes attributes_;
-  int cursorVisible_ = -1;
-  int cursorShape_ = -1;
+  // What the terminal is known to be in; nullopt where it is not known.
+  std::optional<Place> cursor_;
+  std::optional<Attributes> attributes_;
+  std::optional<bool> cursorVisible_;
+  std::optional<CursorShape> cursorShape_;
   int windowRows_ = 0;
   int windowColumns_ = 0;
 };

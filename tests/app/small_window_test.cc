@@ -17,6 +17,10 @@ using testing::PaneCursor;
 using testing::TmuxSession;
 
 const std::string kNotice = "Aumente a janela para pelo menos 80 colunas e 25 linhas.";
+// The line below it, with the window's size.
+std::string sizeNow(int columns, int rows) {
+  return "Agora ela tem " + std::to_string(columns) + " colunas e " + std::to_string(rows) + " linhas.";
+}
 
 class SmallWindow : public NeedsTmux<> {};
 
@@ -36,6 +40,7 @@ TEST_F(SmallWindow, DuringAPauseTheNoticeShowsAndThePauseKeepsItsTime) {
   game.resize(60, 20);
   ASSERT_TRUE(game.waitFor(kNotice)) << game.capture();
   EXPECT_EQ(game.row(1), kNotice);
+  EXPECT_EQ(game.row(2), sizeNow(60, 20));
   EXPECT_FALSE(game.cursor().visible);
   EXPECT_EQ(game.capture().find("Apresenta"), std::string::npos);
 
@@ -64,17 +69,20 @@ TEST_F(SmallWindow, DuringLineInputTheScreenComesBackWithWhatWasTyped) {
 
   game.resize(79, 25);
   ASSERT_TRUE(game.waitFor(kNotice)) << game.capture();
+  EXPECT_TRUE(game.waitUntil([&] { return game.row(2) == sizeNow(79, 25); })) << game.capture();
   EXPECT_FALSE(game.cursor().visible);
   game.resize(80, 25);
   EXPECT_TRUE(game.waitUntil([&] { return game.capture(true) == screen && game.cursor() == cursor; }))
       << game.capture(true);
 
   game.resize(80, 24);
-  ASSERT_TRUE(game.waitFor(kNotice));
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(1) == kNotice && game.row(2) == sizeNow(80, 24); }))
+      << game.capture();
   game.literal("ão S");
   game.resize(40, 10);
   ASSERT_TRUE(game.waitUntil([&] {
-    return game.row(1) == "Aumente a janela para pelo menos 80" && game.row(2) == "colunas e 25 linhas.";
+    return game.row(1) == "Aumente a janela para pelo menos 80" && game.row(2) == "colunas e 25 linhas." &&
+           game.row(3) == sizeNow(40, 10);
   })) << game.capture();
   game.literal("ilva");
   // Nothing typed shows through the notice.

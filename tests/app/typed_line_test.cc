@@ -114,6 +114,26 @@ TEST_F(TypedName, CtrlOpenBracketIsEscAndClearsTheLine) {
   EXPECT_TRUE(game.waitUntil(cleared)) << game.row(5);
 }
 
+// The keypad is in application mode while the game runs, so that tmux's
+// keypad Enter ends the line (in numeric mode tmux sends a line feed, which
+// is Ctrl+J) and the keypad's digits and operators type what they show; once
+// the game ends the keypad is as it was.
+TEST_F(TypedName, KeypadKeysTypeWhatTheyShowAndKeypadEnterEndsTheLine) {
+  TmuxSession game;
+  ASSERT_TRUE(game.reachNameEntry());
+  EXPECT_TRUE(game.keypadApplicationMode());
+  game.keys({"KP1", "KP2", "KP+", "KP-", "KP.", "KP*", "KP/", "KP0", "KP9"});
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(5) == kNamePrompt + "12+-.*/09"; })) << game.row(5);
+  game.keys({"KPEnter"});
+  ASSERT_TRUE(game.waitFor("Nome da sua equipe:"));
+  game.keys({"KPEnter"});
+  ASSERT_TRUE(game.waitFor("Sua Escolha :"));
+  EXPECT_EQ(game.row(8).substr(39), "Manager 12+-.*/09");
+  game.keys({"KP3", "KPEnter"});
+  EXPECT_EQ(game.waitForExit(), 0);
+  EXPECT_FALSE(game.keypadApplicationMode());
+}
+
 // --- Editing keys ---------------------------------------------------------------
 
 enum Edit {
@@ -202,6 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyForms{"Rxvt", false,
                  {"\x1b[D", "\x1b[C", "\x1b[7~", "\x1b[8~", "\x1bOd", "\x1bOc", "\x7f", "\x1b[3~", "\x1b[2~",
                   "\x1b[8^", "\t", "\x1b"}},
+        // st in its numeric keypad mode, before the game's ESC = (or where
+        // it is lost): Del, Ins and Ctrl+End are erase and insert sequences.
+        KeyForms{"St", false,
+                 {"\x1b[D", "\x1b[C", "\x1b[H", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C", "\x7f", "\x1b[P",
+                  "\x1b[4h", "\x1b[J", "\t", "\x1b"}},
         // The PC's Ctrl equivalents; raw mode must let every one through
         // (Ctrl+\ is SIGQUIT, Ctrl+U and Ctrl+R line editing otherwise).
         KeyForms{"CtrlKeys", false,

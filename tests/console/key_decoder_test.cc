@@ -100,18 +100,23 @@ TEST(KeyDecoder, PrintableAsciiAndUtf8MapToCodePage850) {
   });
 }
 
-TEST(KeyDecoder, InvalidUtf8IsDroppedAndDecodingResumes) {
+// Each maximal invalid piece rings the bell once, as a refused key does, so
+// that what a Latin-1 terminal sends for "é" does not vanish unnoticed.
+TEST(KeyDecoder, InvalidUtf8RingsOnceForEachBrokenPieceAndDecodingResumes) {
   expectTable({
-      {"\xC0\x80" "a", "'a'"},              // overlong NUL
-      {"\xE0\x80\xAF" "a", "'a'"},          // overlong
-      {"\xED\xA0\x80" "a", "'a'"},          // a surrogate
-      {"\xF4\x90\x80\x80" "a", "'a'"},      // above U+10FFFF
-      {"\xF5\xFF\xFE" "a", "'a'"},          // never valid
-      {"\x80\xBF" "a", "'a'"},              // stray continuations
-      {"\xC3" "a", "'a'"},                  // truncated by ASCII
-      {"\xE2\x82" "\xC3\xA9", "#130"},      // truncated by a new character
-      {"\xE1" "\x1b[D", "Left"},            // truncated by a sequence
-      {"\xC3", ""},                         // truncated at the end: dropped at the timeout
+      {"\xC0\x80" "a", "Bell Bell 'a'"},            // overlong NUL: C0 starts nothing
+      {"\xE0\x80\xAF" "a", "Bell Bell Bell 'a'"},   // overlong
+      {"\xED\xA0\x80" "a", "Bell Bell Bell 'a'"},   // a surrogate
+      {"\xF4\x90\x80\x80" "a", "Bell Bell Bell Bell 'a'"},  // above U+10FFFF
+      {"\xF5\xFF\xFE" "a", "Bell Bell Bell 'a'"},   // never valid
+      {"\x80\xBF" "a", "Bell Bell 'a'"},            // stray continuations
+      {"\xC3" "a", "Bell 'a'"},                    // truncated by ASCII
+      {"\xE2\x82" "\xC3\xA9", "Bell #130"},        // truncated by a new character
+      {"\xE1" "\x1b[D", "Bell Left"},              // truncated by a sequence
+      {"\xC3", "Bell"},                            // truncated at the end: rings at the timeout
+      {"Jos\xE9", "'J' 'o' 's' Bell"},             // Latin-1 "José"
+      {"\xE9t\xE9", "Bell 't' Bell"},               // Latin-1 "été"
+      {"\xC7\xE3o", "Bell Bell 'o'"},               // Latin-1 "Ção": a lead byte, then not its continuation
   });
 }
 
@@ -125,8 +130,29 @@ TEST(KeyDecoder, CursorKeysInEveryTerminalsForm) {
       {"\x1b[1~\x1b[4~", "Home End"},
       {"\x1b[7~\x1b[8~", "Home End"},
       {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "Insert Delete Bell Bell"},
-      {"\x1bOM", "Enter"},  // keypad Enter in application keypad mode
-      {"\x1bOp\x1bOy\x1bOk\x1bOn", "'0' '9' '+' '.'"},
+  });
+}
+
+// The keypad in application keypad mode (which the game turns on, so that
+// tmux's keypad Enter is not a line feed): every key types what it shows.
+TEST(KeyDecoder, KeypadInApplicationMode) {
+  expectTable({
+      {"\x1bOM", "Enter"},
+      {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy", "'0' '1' '2' '3' '4' '5' '6' '7' '8' '9'"},
+      {"\x1bOo\x1bOj\x1bOm\x1bOk\x1bOn\x1bOl\x1bOX", "'/' '*' '-' '+' '.' ',' '='"},
+      {"\x1bOI\x1bO ", "Tab ' '"},
+  });
+}
+
+// st's editing keys in its numeric keypad mode are sequences that erase and
+// insert on output; CSI P is its Del, not F1.
+TEST(KeyDecoder, StEditingKeysInNumericKeypadMode) {
+  expectTable({
+      {"\x1b[P\x1b[4h\x1b[J", "Delete Insert DeleteToEnd"},
+      {"\x1b[2J\x1b[K\x1b[2K", "Home End Delete"},  // Shift+Home, Shift+End, Shift+Del
+      {"\x1b[M\x1b[L", "Bell Bell"},                  // Ctrl+Del, Ctrl+Ins
+      {"\x1b\x1b[P", "Bell"},                         // with Alt
+      {"\x1b[1;2P\x1b[3J\x1b[4lx", "Bell 'x'"},     // Shift+F1; other erases are no key
   });
 }
 
@@ -162,7 +188,7 @@ TEST(KeyDecoder, FunctionKeysInAllForms) {
       {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~", "FunctionKey FunctionKey FunctionKey FunctionKey"},  // rxvt
       {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
        "FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey"},  // Linux console
-      {"\x1b[P\x1b[Q\x1b[S", "FunctionKey FunctionKey FunctionKey"},  // kitty
+      {"\x1b[Q\x1b[S", "FunctionKey FunctionKey"},  // kitty, in its own protocol
       {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
        "FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey FunctionKey"},
       // With Shift, Ctrl or Alt a function key only rings.
@@ -228,9 +254,10 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
 
 // Every key of line input's key table, as each terminal sends it in normal
 // and in application cursor-key mode. nullptr: the terminal sends nothing
-// that tells the key apart (the Linux console has no Ctrl+arrows; xterm's
-// Alt+a types "á" by default; rxvt gives Shift+F5 the code of F15, which the
-// table lists anyway). The expected keys do not depend on the terminal.
+// that tells the key apart (the Linux console has no Ctrl+arrows; st sends
+// Home for Ctrl+Home; xterm's Alt+a types "á" by default; rxvt gives Shift+F5
+// the code of F15, which the table lists anyway). The expected keys do not
+// depend on the terminal.
 struct KeyColumn {
   const char* name;
   const char* keys;
@@ -304,6 +331,15 @@ const TerminalRow kTerminals[] = {
                     "\x1b[1;5C", "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~",
                     "\x1b[17~", "\x1b[24~", "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~",
                     "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+    // st, as it starts (numeric keypad mode) and after the game's ESC =.
+    {"st", {"\r", "\x7f", "\x1b[P", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C",
+            "\x1b[J", "\x1b", "\x1b[4h", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~",
+            "\x1b[A", "\x1b[B", nullptr, "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z",
+            "\x1b" "a", "\x1b[15;2~"}},
+    {"st, application keypad mode",
+     {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
+      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1b[A", "\x1b[B",
+      nullptr, "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
     {"GNU screen, application mode",
      {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
       "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
@@ -377,7 +413,7 @@ TEST_F(KeyDecoderTiming, UnfinishedSequencesAreSettledAtTheDeadline) {
     const char* keys;
   };
   for (const Case c : {Case{"\x1b[", "Bell"}, Case{"\x1bO", "Bell"}, Case{"\x1b\x1b", "Escape Escape"},
-                       Case{"\x1b[1;5", ""}, Case{"\x1b[[", ""}, Case{"\xE2\x82", ""}}) {
+                       Case{"\x1b[1;5", ""}, Case{"\x1b[[", ""}, Case{"\xE2\x82", "Bell"}}) {
     KeyDecoder fresh;
     std::vector<Key> keys;
     fresh.feed(c.bytes, 0, keys);

@@ -29,6 +29,7 @@ VtColor expectedColor(ColorMode mode, int pc) {
     case ColorMode::Standard16: return VtColor::ansi(kAnsi[pc]);
     case ColorMode::Palette256: return VtColor::palette(kPalette[pc]);
     case ColorMode::TrueColor: return VtColor::rgb(kRgb[pc][0], kRgb[pc][1], kRgb[pc][2]);
+    case ColorMode::NoColor: return VtColor{};  // the terminal's own, background included
   }
   return {};
 }
@@ -87,7 +88,8 @@ TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, RendererModes,
-                         ::testing::Values(ColorMode::Standard16, ColorMode::Palette256, ColorMode::TrueColor));
+                         ::testing::Values(ColorMode::Standard16, ColorMode::Palette256, ColorMode::TrueColor,
+                                           ColorMode::NoColor));
 
 // A terminal without background colour erase (GNU screen by default) fills
 // an erased window with its own default background: modelled by leaving the
@@ -307,18 +309,35 @@ TEST(Renderer, RandomEditsStayInStepWithTheTerminal) {
 
 TEST(Renderer, ColorModeFromTheEnvironment) {
   struct Case {
-    const char* term;
-    const char* colorTerm;
+    ColorEnvironment environment;
     ColorMode mode;
   };
-  for (const Case c : {Case{"xterm-256color", "truecolor", ColorMode::TrueColor},
-                       Case{"xterm", "24bit", ColorMode::TrueColor},
-                       Case{"tmux-256color", "", ColorMode::Palette256},
-                       Case{"rxvt-unicode-256color", "rxvt-xpm", ColorMode::Palette256},
-                       Case{"xterm", "", ColorMode::Standard16},
-                       Case{"screen", "", ColorMode::Standard16},
-                       Case{"linux", "", ColorMode::Standard16}}) {
-    EXPECT_EQ(colorModeFor(c.term, c.colorTerm), c.mode) << c.term << " " << c.colorTerm;
+  const Case cases[] = {
+      {{.term = "xterm-256color", .colorTerm = "truecolor"}, ColorMode::TrueColor},
+      {{.term = "xterm", .colorTerm = "24bit"}, ColorMode::TrueColor},
+      {{.term = "tmux-256color", .colorTerm = ""}, ColorMode::Palette256},
+      {{.term = "rxvt-unicode-256color", .colorTerm = "rxvt-xpm"}, ColorMode::Palette256},
+      {{.term = "xterm", .colorTerm = ""}, ColorMode::Standard16},
+      {{.term = "screen", .colorTerm = ""}, ColorMode::Standard16},
+      {{.term = "linux", .colorTerm = ""}, ColorMode::Standard16},
+      // GNU screen has no 24-bit colour: a COLORTERM from the terminal around
+      // it is not believed. tmux with its TERM of screen carries it.
+      {{.term = "screen", .colorTerm = "truecolor"}, ColorMode::Standard16},
+      {{.term = "screen.xterm-256color", .colorTerm = "truecolor"}, ColorMode::Palette256},
+      {{.term = "xterm-256color", .colorTerm = "truecolor", .screenSession = "1234.pts-0.host"},
+       ColorMode::Palette256},
+      {{.term = "screen", .colorTerm = "truecolor", .tmux = "default,99,0"}, ColorMode::TrueColor},
+      {{.term = "tmux-256color", .colorTerm = "truecolor", .tmux = "default,99,0"},
+       ColorMode::TrueColor},
+      // NO_COLOR, when not empty, wins over everything.
+      {{.term = "xterm-256color", .colorTerm = "truecolor", .noColor = "1"}, ColorMode::NoColor},
+      {{.term = "xterm", .colorTerm = "", .noColor = ""}, ColorMode::Standard16},
+  };
+  for (const Case& c : cases) {
+    const ColorEnvironment& e = c.environment;
+    EXPECT_EQ(colorModeFor(e), c.mode) << "TERM=" << e.term << " COLORTERM=" << e.colorTerm
+                                       << " NO_COLOR=" << e.noColor << " STY=" << e.screenSession
+                                       << " TMUX=" << e.tmux;
   }
   EXPECT_EQ(cursorStyleFor("linux"), CursorStyle::LinuxConsole);
   EXPECT_EQ(cursorStyleFor("xterm-256color"), CursorStyle::Decscusr);

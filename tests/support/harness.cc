@@ -10,7 +10,7 @@ void PrintTo(const Text& text, std::ostream* os) { *os << '"' << toUtf8(text) <<
 
 namespace kart::testing {
 
-InputEvent ScriptedTerminal::waitInput(std::optional<std::int64_t> deadline, std::string& bytes) {
+InputEvent ScriptedTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadline, std::string& bytes) {
   if (deadline) {
     ++timedWaits;
     shownAtPauses.push_back(last);

@@ -53,7 +53,8 @@ class FixedTimeOfDay : public TimeOfDayClock {
 // that has no deadline (line input, key waits); a timed wait (a pause) lets
 // the clock jump to its deadline, unless the next bytes were queued with
 // duringPause(), which arrive there instead. When the script runs out at a
-// wait without deadline, the input ends.
+// wait without deadline, the input ends. The kind of wait is not looked at:
+// the script itself says which wait its bytes are for.
 class ScriptedTerminal : public TerminalDevice {
  public:
   explicit ScriptedTerminal(VirtualClock& clock) : clock_(clock) {}
@@ -67,7 +68,7 @@ class ScriptedTerminal : public TerminalDevice {
     last = screen;
   }
   void bell() override { ++bells; }
-  InputEvent waitInput(std::optional<std::int64_t> deadline, std::string& bytes) override;
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, std::string& bytes) override;
   void restore() override { ++restores; }
 
   int presents = 0;

@@ -150,6 +150,8 @@ std::string TmuxSession::paneFormat(const std::string& format) {
   return trimmed(run("display-message -p " + quote(format)));
 }
 
+bool TmuxSession::keypadApplicationMode() { return paneFormat("#{keypad_flag}") == "1"; }
+
 void TmuxSession::keys(const std::vector<std::string>& names) {
   std::string line = "send-keys";
   for (const auto& n : names) line += " " + quote(n);

@@ -95,6 +95,8 @@ class TmuxSession {
   // One row of the pane (1-based), trailing blanks removed.
   std::string row(int number);
   PaneCursor cursor();
+  // Whether the pane's keypad is in application mode (ESC =).
+  bool keypadApplicationMode();
 
   // Polls until the condition holds; false after the timeout.
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kTimeout);

@@ -7,12 +7,14 @@
 //   save the termios (each time the -> put it back at once, typed-ahead keys
 //     terminal is taken)              dropped (they do not reach the shell)
 //   raw mode                       -> (the saved termios, above)
-//   autowrap off, bracketed paste  -> autowrap on, bracketed paste off
+//   autowrap off, bracketed paste, -> autowrap on, bracketed paste off,
+//   application keypad                numeric keypad
 //   hidden cursor, window cleared  -> SGR reset, default cursor shape, cursor
 //                                     shown where the screen's cursor is; the
 //                                     last screen stays (no alternate screen)
 #include "console/posix/posix_terminal.h"
 
+#include "console/escape_sequences.h"
 #include "console/posix/posix_signals.h"
 
 #include <fcntl.h>
@@ -42,10 +44,6 @@ std::int64_t monotonicNanos() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-void appendCursorPosition(std::string& out, int row, int column) {
-  out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
 std::string_view environment(const char* name) {
@@ -94,7 +92,11 @@ TimeOfDay PosixTimeOfDayClock::now() {
 
 PosixTerminal::PosixTerminal()
     : PosixTerminal(STDIN_FILENO, STDOUT_FILENO,
-                    Renderer(colorModeFor(environment("TERM"), environment("COLORTERM")),
+                    Renderer(colorModeFor({.term = environment("TERM"),
+                                           .colorTerm = environment("COLORTERM"),
+                                           .noColor = environment("NO_COLOR"),
+                                           .screenSession = environment("STY"),
+                                           .tmux = environment("TMUX")}),
                              cursorStyleFor(environment("TERM")))) {}
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
@@ -105,6 +107,11 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
   // of whichever descriptor is one.
   inputIsTerminal_ = ::isatty(input_) == 1 && ::tcgetattr(input_, &saved_) == 0;
   terminal_ = inputIsTerminal_ ? input_ : (::isatty(output_) == 1 ? output_ : -1);
+  // The application keypad sends keypad keys as SS3 sequences, so that
+  // tmux's keypad Enter is not a line feed (Ctrl+J) and st's Del and Ins are
+  // the usual sequences. Not on the Linux console, whose application keypad
+  // sends / * - as the F2-F4 of other terminals and + as a comma.
+  keypadApplication_ = inputIsTerminal_ && renderer_.cursorStyle() != CursorStyle::LinuxConsole;
   activeTerminal = this;
   posix::armSignals(output_, terminal_);
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
@@ -136,27 +143,29 @@ void PosixTerminal::enterRawMode() {
 
 std::string PosixTerminal::setupSequence() const {
   std::string out;
-  out += "\x1b[?7l";                            // autowrap off: the last column never wraps
-  if (inputIsTerminal_) out += "\x1b[?2004h";  // bracketed paste: pasted text is marked
-  out += "\x1b[?25l";                           // cursor hidden until line input shows it
-  out += "\x1b[0;37;40m\x1b[H\x1b[2J";          // the window cleared to black
+  out += escape::kAutowrapOff;                                // the last column never wraps
+  if (inputIsTerminal_) out += escape::kBracketedPasteOn;     // pasted text is marked
+  if (keypadApplication_) out += escape::kKeypadApplication;
+  out += escape::kCursorHidden;                               // until line input shows it
+  out += renderer_.blankColors() + std::string(escape::kHomeAndErase);  // the window cleared to black
   return out;
 }
 
 std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   std::string out;
-  out += "\x1b[0m";                             // colours and blink back to the terminal's
-  out += renderer_.defaultCursorShape();        // the cursor shape the user had
-  if (inputIsTerminal_) out += "\x1b[?2004l";  // bracketed paste off
-  out += "\x1b[?7h";                            // autowrap on
-  out += "\x1b[?25h";                           // cursor shown
+  out += escape::kAttributesReset;  // colours and blink back to the terminal's
+  out += renderer_.defaultCursorShape();  // the cursor shape the user had
+  if (keypadApplication_) out += escape::kKeypadNumeric;
+  if (inputIsTerminal_) out += escape::kBracketedPasteOff;
+  out += escape::kAutowrapOn;
+  out += escape::kCursorShown;
   // The cursor at the start of the line below the last output, so that what
   // the shell prints next starts a line of its own.
   if (screen.cursorColumn() > 1) {
-    appendCursorPosition(out, screen.cursorRow(), std::min(screen.cursorColumn(), kColumns));
+    escape::appendCursorPosition(out, screen.cursorRow(), std::min(screen.cursorColumn(), kColumns));
     out += "\r\n";
   } else {
-    appendCursorPosition(out, screen.cursorRow(), screen.cursorColumn());
+    escape::appendCursorPosition(out, screen.cursorRow(), screen.cursorColumn());
   }
   return out;
 }
@@ -176,7 +185,15 @@ void PosixTerminal::takeTerminal() {
   held_ = true;
   enterRawMode();
   readWindowSize();
-  writeAll(setupSequence());
+  std::string setup = setupSequence();
+  // A window smaller than the screen is asked once, the first time, to grow
+  // (xterm's window operation; most terminals ignore it). If it grows,
+  // SIGWINCH redraws.
+  if (!sizeRequested_ && windowTooSmall() && ::isatty(output_) == 1) {
+    escape::appendWindowSizeRequest(setup, std::max(windowRows_, kRows), std::max(windowColumns_, kColumns));
+  }
+  sizeRequested_ = true;
+  writeAll(setup);
   repaint();
 }
 
@@ -284,19 +301,35 @@ bool PosixTerminal::windowTooSmall() const {
   return windowRows_ > 0 && windowColumns_ > 0 && (windowRows_ < kRows || windowColumns_ < kColumns);
 }
 
+namespace {
+
+std::string counted(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
 std::string PosixTerminal::smallWindowNotice() const {
-  std::string out = "\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?25l";
+  std::string out = renderer_.blankColors();
+  out += escape::kHomeAndErase;
+  out += escape::kCursorHidden;
+  // The request, and on a line of its own the window's size now.
+  const std::string size = "Agora ela tem " + counted(windowColumns_, "coluna", "colunas") + " e " +
+                           counted(windowRows_, "linha", "linhas") + ".";
+  const std::string_view paragraphs[] = {kSmallWindowNotice, size};
   // Word-wrapped by hand (autowrap is off), and every cell of the window
   // written, so that it is black even where an erase is not.
-  std::string_view rest = kSmallWindowNotice;
+  std::size_t paragraph = 0;
+  std::string_view rest = paragraphs[0];
   const std::size_t width = static_cast<std::size_t>(windowColumns_);
   for (int row = 1; row <= windowRows_; ++row) {
+    if (rest.empty() && paragraph + 1 < std::size(paragraphs)) rest = paragraphs[++paragraph];
     std::size_t take = std::min(rest.size(), width);
     if (take < rest.size()) {
       const std::size_t blank = rest.rfind(' ', take);
       if (blank != std::string_view::npos && blank > 0) take = blank;
     }
-    appendCursorPosition(out, row, 1);
+    escape::appendCursorPosition(out, row, 1);
     out += rest.substr(0, take);
     out.append(width - take, ' ');
     rest.remove_prefix(take);
@@ -355,24 +388,10 @@ bool PosixTerminal::waitInBackground(std::optional<std::int64_t> deadlineNanos) 
   return true;
 }
 
-void PosixTerminal::appendInput(std::string_view received, std::string& bytes) {
-  if (inputIsTerminal_) {
-    bytes += received;
-    return;
-  }
-  // Keys from a pipe or a file come as lines: a line feed, or a carriage
-  // return with a line feed, is the Enter a terminal sends as CR.
-  for (char c : received) {
-    if (c == '\n' && afterCarriageReturn_) {
-      afterCarriageReturn_ = false;
-      continue;
-    }
-    afterCarriageReturn_ = c == '\r';
-    bytes += c == '\n' ? '\r' : c;
-  }
-}
-
-InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
+InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
+  // Keys from a file or a pipe go out as the wait asks for them; a pause
+  // takes none, so the input is not even read during one.
+  const bool piped = !inputIsTerminal_;
   for (;;) {
     handleSignals();
     // The output is gone: nothing more can be shown, so nothing is asked.
@@ -380,6 +399,11 @@ InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, s
     if (!held_) {
       if (!waitInBackground(deadlineNanos)) return InputEvent::Timeout;
       continue;
+    }
+    bool readMore = !endOfInput_;
+    if (piped) {
+      readMore = readMore && kind != WaitKind::Pause;
+      if (kind != WaitKind::Pause && piped_.take(kind, bytes) == PipedKeys::Take::Taken) return InputEvent::Bytes;
     }
     // Once input has ended, a timed wait (a pause) still lasts its time,
     // so the keys already read are answered first; only a wait for a key
@@ -392,25 +416,32 @@ InputEvent PosixTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, s
     }
     // poll() skips a negative descriptor: after the end only signals wake it.
     const int wakeFd = posix::signalWakeFd();
-    pollfd fds[2] = {{endOfInput_ ? -1 : input_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    pollfd fds[2] = {{readMore ? input_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMillis);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       if (endOfInput_) return InputEvent::EndOfInput;  // poll() itself fails: nothing to wait on
       endOfInput_ = true;
+      piped_.ended();
       continue;
     }
     if (ready == 0 || fds[0].revents == 0) continue;  // the deadline, or a signal's wake-up
     char buffer[4096];
     const ssize_t n = ::read(input_, buffer, sizeof buffer);
     if (n > 0) {
-      appendInput(std::string_view(buffer, static_cast<std::size_t>(n)), bytes);
+      const std::string_view received(buffer, static_cast<std::size_t>(n));
+      if (piped) {
+        piped_.received(received);
+        continue;
+      }
+      bytes += received;
       return InputEvent::Bytes;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // End of file, a hung-up terminal (POLLHUP, EIO) or a closed descriptor:
     // from now on no more bytes are read.
     endOfInput_ = true;
+    piped_.ended();
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/piped_keys.h"
 #include "console/platform.h"
 #include "console/renderer.h"
 #include "console/text_screen.h"
@@ -41,7 +42,8 @@ void openStandardDescriptors();
 
 class PosixTerminal : public TerminalDevice {
  public:
-  // Shown instead of the screen while the window is smaller than 80x25.
+  // Shown instead of the screen while the window is smaller than 80x25, with
+  // the window's size below it ("Agora ela tem 80 colunas e 24 linhas.").
   static constexpr std::string_view kSmallWindowNotice =
       "Aumente a janela para pelo menos 80 colunas e 25 linhas.";
   // The exit status after a write failed.
@@ -62,9 +64,9 @@ class PosixTerminal : public TerminalDevice {
   // in the background are handled inside, keeping the deadline. After the
   // input has ended, a wait with a deadline still lasts until it (Timeout);
   // one without says EndOfInput. After a failed write every wait says
-  // EndOfInput at once. Input that is not a terminal has its line ends read
-  // as Enter.
-  InputEvent waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
+  // EndOfInput at once. Input that is not a terminal is read only as the
+  // game asks for keys, by the rules of PipedKeys: a pause reads nothing.
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
   // The end of the program: shows the screen as the program left it, without
   // the function-key legend, with the cursor at the start of the line below
   // the last output; puts the terminal back; after a failed write, names the
@@ -99,20 +101,21 @@ class PosixTerminal : public TerminalDevice {
   std::string smallWindowNotice() const;
   void repaint();
   void writeAll(std::string_view bytes);
-  void appendInput(std::string_view received, std::string& bytes);
 
   int input_;
   int output_;
   int terminal_ = -1;  // the terminal drawn on: the input, else the output, if either is one
   Renderer renderer_;
   bool inputIsTerminal_ = false;
+  bool keypadApplication_ = false;  // the keypad switched to application mode
+  bool sizeRequested_ = false;      // the window was asked to grow, if it had to
   bool held_ = false;       // raw mode and the set-up are in force
   bool shellModes_ = true;  // the terminal has the modes in saved_, not raw mode
   termios saved_{};
   int writeError_ = 0;  // the errno of a failed write
   bool restored_ = false;
   bool endOfInput_ = false;
-  bool afterCarriageReturn_ = false;  // piped input: a CR LF pair is one Enter
+  PipedKeys piped_;  // input that is not a terminal, read ahead of the game
   bool bellPending_ = false;
   bool noticeShown_ = false;
   int windowRows_ = 0;  // 0 while the size is not known

@@ -76,7 +76,7 @@ void WebTerminal::present(const TextScreen& screen) {
 
 void WebTerminal::bell() { bellPending_ = true; }
 
-InputEvent WebTerminal::waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
+InputEvent WebTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
   const double deadlineMillis = deadlineNanos ? static_cast<double>(*deadlineNanos) / 1e6 : -1.0;
   if (pageWaitInput(deadlineMillis) == 0) return InputEvent::Timeout;
   char buffer[4096];

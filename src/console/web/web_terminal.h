@@ -34,8 +34,9 @@ class WebTerminal : public TerminalDevice {
   void present(const TextScreen& screen) override;
   void bell() override;
   // Bytes typed or pasted in the page, or the deadline: a page never ends
-  // its input, and the break is Ctrl+C's own byte.
-  InputEvent waitInput(std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
+  // its input, and the break is Ctrl+C's own byte. Keys come as they are
+  // typed, whatever the kind of wait.
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
   // The last screen stays, without the legend, with the cursor shown.
   void restore() override;
 

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -193,7 +194,7 @@ void runUntilQuit() {
   for (;;) {
     terminal.present(screen);
     std::string bytes;
-    const InputEvent event = terminal.waitInput(std::nullopt, bytes);
+    const InputEvent event = terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes);
     if (event == InputEvent::EndOfInput || bytes.find('q') != std::string::npos) break;
   }
   terminal.restore();
@@ -226,12 +227,12 @@ TEST_F(PseudoTerminal, RawWhileActiveAndTheExactTermiosBackAfterRestore) {
   }
   EXPECT_TRUE(sameTermios(current(), before_));
 
-  EXPECT_EQ(out.rfind("\x1b[?7l\x1b[?2004h", 0), 0u);  // set-up first
+  EXPECT_EQ(out.rfind("\x1b[?7l\x1b[?2004h\x1b=", 0), 0u);  // set-up first
   EXPECT_EQ(out.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
   const std::size_t reset = out.rfind("\x1b[0m");
   ASSERT_NE(reset, std::string::npos);
   const std::string tail = out.substr(reset);
-  for (const char* part : {"\x1b[0 q", "\x1b[?2004l", "\x1b[?7h", "\x1b[?25h", "\x1b[4;1H"}) {
+  for (const char* part : {"\x1b[0 q", "\x1b>", "\x1b[?2004l", "\x1b[?7h", "\x1b[?25h", "\x1b[4H"}) {
     EXPECT_NE(tail.find(part), std::string::npos) << ::testing::PrintToString(std::string(part));
   }
   // The last screen stays on display.
@@ -242,6 +243,20 @@ TEST_F(PseudoTerminal, RawWhileActiveAndTheExactTermiosBackAfterRestore) {
   EXPECT_EQ(vt.cursorRow(), 4);
 }
 
+// The Linux console's application keypad would send / * - as F2-F4: its
+// keypad is left in numeric mode, where it types what it shows.
+TEST_F(PseudoTerminal, TheLinuxConsoleKeepsItsNumericKeypad) {
+  {
+    PosixTerminal terminal(slave_, slave_, Renderer(ColorMode::Standard16, CursorStyle::LinuxConsole));
+    terminal.present(greetingScreen());
+    terminal.restore();
+  }
+  const std::string out = drain();
+  EXPECT_NE(out.find("Bem-vindo"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b="), std::string::npos);
+  EXPECT_EQ(out.find("\x1b>"), std::string::npos);
+}
+
 TEST_F(PseudoTerminal, KeysArriveAsBytesAndWaitsEndAtTheDeadlineWithoutSpinning) {
   PosixTerminal terminal(slave_, slave_, Renderer());
   PosixMonotonicClock clock;
@@ -249,20 +264,20 @@ TEST_F(PseudoTerminal, KeysArriveAsBytesAndWaitsEndAtTheDeadlineWithoutSpinning)
 
   // Ctrl+C, Ctrl+Z, Ctrl+S and Enter are bytes, not signals or line endings.
   ASSERT_EQ(write(master_, "a\x03\x1a\x13\r", 5), 5);
-  ASSERT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
+  ASSERT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::Bytes);
   EXPECT_EQ(bytes, "a\x03\x1a\x13\r");
 
   const std::int64_t start = clock.nowNanos();
   const double cpuBefore = cpuSeconds();
   bytes.clear();
-  EXPECT_EQ(terminal.waitInput(start + 150'000'000, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start + 150'000'000, bytes), InputEvent::Timeout);
   const std::int64_t waited = clock.nowNanos() - start;
   EXPECT_GE(waited, 150'000'000);
   EXPECT_LT(waited, 1'000'000'000);
   EXPECT_LT(cpuSeconds() - cpuBefore, 0.05);
   EXPECT_EQ(bytes, "");
   // A deadline already past returns at once.
-  EXPECT_EQ(terminal.waitInput(start, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start, bytes), InputEvent::Timeout);
 }
 
 TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
@@ -271,8 +286,8 @@ TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
   close(master_);
   master_ = -1;
   std::string bytes;
-  EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
-  EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
+  EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
+  EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
 }
 
 TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadline) {
@@ -289,12 +304,14 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   raise(SIGWINCH);  // the kernel sends it only to the terminal's own foreground group
   std::string bytes;
   const std::int64_t deadline = clock.nowNanos() + 60'000'000;
-  EXPECT_EQ(terminal.waitInput(deadline, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
   EXPECT_GE(clock.nowNanos(), deadline);
   testing::VtInterpreter narrow(10, 40);
   narrow.feed(withoutErase(drain()));
   EXPECT_EQ(narrow.rowText(1), "Aumente a janela para pelo menos 80");
   EXPECT_EQ(narrow.rowText(2), "colunas e 25 linhas.");
+  EXPECT_EQ(narrow.rowText(3), "Agora ela tem 40 colunas e 10 linhas.");
+  EXPECT_EQ(narrow.rowText(4), "");
   EXPECT_EQ(narrow.cell(10, 40).background, testing::VtColor::ansi(0));
   EXPECT_FALSE(narrow.cursorVisible());
 
@@ -307,7 +324,7 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   large.ws_col = 100;
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &large), 0);
   raise(SIGWINCH);
-  EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 20'000'000, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, bytes), InputEvent::Timeout);
   testing::VtInterpreter wide(30, 100);
   wide.feed(withoutErase(drain()));
   EXPECT_EQ(wide.rowText(3), "    Bem-vindo");
@@ -316,6 +333,42 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   // Beyond the 80x25 screen the window is black, cell by cell.
   for (const auto& [row, column] : {std::pair{1, 81}, std::pair{25, 100}, std::pair{26, 1}, std::pair{30, 100}}) {
     EXPECT_EQ(wide.cell(row, column).background, testing::VtColor::ansi(0)) << row << "," << column;
+  }
+}
+
+// A window smaller than the screen is asked once, at start, to grow to at
+// least 80x25 (xterm's window operation 8); a large enough one is not.
+TEST_F(PseudoTerminal, ASmallWindowIsAskedOnceToGrow) {
+  struct Case {
+    unsigned short rows, columns;
+    const char* request;  // nullptr: none
+  };
+  for (const Case c : {Case{24, 80, "\x1b[8;25;80t"}, Case{30, 70, "\x1b[8;30;80t"}, Case{25, 80, nullptr},
+                       Case{40, 120, nullptr}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+    winsize size{};
+    size.ws_row = c.rows;
+    size.ws_col = c.columns;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    std::string out;
+    {
+      PosixTerminal terminal(slave_, slave_, Renderer());
+      out = drain();
+      terminal.present(greetingScreen());
+      raise(SIGWINCH);  // a resize later asks nothing more
+      std::string bytes;
+      PosixMonotonicClock clock;
+      terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, bytes);
+      terminal.restore();
+    }
+    const std::string later = drain();
+    const std::regex request("\x1b\\[8;[0-9]+;[0-9]+t");
+    if (c.request != nullptr) {
+      EXPECT_NE(out.find(c.request), std::string::npos) << ::testing::PrintToString(out);
+    } else {
+      EXPECT_FALSE(std::regex_search(out, request)) << ::testing::PrintToString(out);
+    }
+    EXPECT_FALSE(std::regex_search(later, request));
   }
 }
 
@@ -330,9 +383,9 @@ TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) 
     PosixTerminal terminal(in[0], out[1], Renderer());
     terminal.present(greetingScreen());
     std::string bytes;
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::Bytes);
     EXPECT_EQ(bytes, "1\r");
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
   }
   close(out[1]);
   std::string written;
@@ -342,12 +395,14 @@ TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) 
   close(out[0]);
   EXPECT_NE(written.find("Bem-vindo"), std::string::npos);
   EXPECT_EQ(written.find("\x1b[?2004h"), std::string::npos);  // no paste mode without a keyboard
+  EXPECT_EQ(written.find("\x1b="), std::string::npos);        // nor keypad mode
 }
 
-// Keys from a pipe come as lines; the end of the input ends only a wait
-// without deadline, so a pause still lasts and the keys read before the end
-// are answered first.
-TEST(PosixTerminalPipes, LineEndsAreEnterAndEndOfInputLetsAPauseRunOut) {
+// Keys from a pipe are read only as the game asks for them, as a person
+// types: a pause takes none and lasts its time, a line input takes a line, a
+// key wait one whole key. Line ends are Enter, and the end of the input ends
+// only a wait without deadline, so a pause still lasts.
+TEST(PosixTerminalPipes, EachWaitTakesWhatItNeedsAndAPauseTakesNothing) {
   int in[2];
   int out[2];
   ASSERT_EQ(pipe(in), 0);
@@ -355,23 +410,36 @@ TEST(PosixTerminalPipes, LineEndsAreEnterAndEndOfInputLetsAPauseRunOut) {
   {
     PosixTerminal terminal(in[0], out[1], Renderer());
     PosixMonotonicClock clock;
+    const std::string typed = "1\nAna\r\n\x1b[D\xc3\xa3x\r";
+    ASSERT_EQ(write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     std::string bytes;
-    ASSERT_EQ(write(in[1], "1\n2\r\n3\r", 7), 7);
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
-    EXPECT_EQ(bytes, "1\r2\r3\r");
+    std::int64_t deadline = clock.nowNanos() + 50'000'000;
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
+    EXPECT_GE(clock.nowNanos(), deadline);
+    EXPECT_EQ(bytes, "");
+
+    auto take = [&](WaitKind kind) {
+      bytes.clear();
+      EXPECT_EQ(terminal.waitInput(kind, std::nullopt, bytes), InputEvent::Bytes);
+      return bytes;
+    };
+    EXPECT_EQ(take(WaitKind::LineInput), "1\r");
+    EXPECT_EQ(take(WaitKind::LineInput), "Ana\r");
+    EXPECT_EQ(take(WaitKind::KeyWait), "\x1b[D");
+    EXPECT_EQ(take(WaitKind::KeyWait), "\xc3\xa3");
+    EXPECT_EQ(take(WaitKind::LineInput), "x\r");
     // A CR at the end of one read and its LF at the start of the next.
-    bytes.clear();
-    ASSERT_EQ(write(in[1], "\n4", 2), 2);
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::Bytes);
-    EXPECT_EQ(bytes, "4");
+    ASSERT_EQ(write(in[1], "\n4\n", 3), 3);
+    EXPECT_EQ(take(WaitKind::LineInput), "4\r");
 
     close(in[1]);
     bytes.clear();
-    const std::int64_t deadline = clock.nowNanos() + 50'000'000;
-    EXPECT_EQ(terminal.waitInput(deadline, bytes), InputEvent::Timeout);
+    deadline = clock.nowNanos() + 50'000'000;
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
     EXPECT_GE(clock.nowNanos(), deadline);
-    EXPECT_EQ(terminal.waitInput(std::nullopt, bytes), InputEvent::EndOfInput);
-    EXPECT_EQ(terminal.waitInput(clock.nowNanos() + 1'000'000, bytes), InputEvent::Timeout);
+    EXPECT_EQ(terminal.waitInput(WaitKind::KeyWait, std::nullopt, bytes), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 1'000'000, bytes), InputEvent::Timeout);
     EXPECT_EQ(bytes, "");
   }
   close(in[0]);
@@ -379,11 +447,11 @@ TEST(PosixTerminalPipes, LineEndsAreEnterAndEndOfInputLetsAPauseRunOut) {
   close(out[1]);
 }
 
-// Reads a pipe until the text shows up or five seconds pass.
+// Reads a pipe until the text shows up or ten seconds pass.
 std::string readPipeUntil(int fd, std::string& seen, std::string_view text) {
   char buffer[8192];
   pollfd p{fd, POLLIN, 0};
-  for (int i = 0; i < 500 && seen.find(text) == std::string::npos; ++i) {
+  for (int i = 0; i < 1000 && seen.find(text) == std::string::npos; ++i) {
     if (poll(&p, 1, 10) <= 0) continue;
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -394,8 +462,9 @@ std::string readPipeUntil(int fd, std::string& seen, std::string_view text) {
 
 // The real program with its keys piped in and its screen piped out: no
 // terminal anywhere, nothing on standard error, and piped lines answer as
-// typed ones do: one to end each pause of the opening (each also answers the
-// title menu once, which is then shown again), and 3 to leave.
+// typed ones do: one written during each pause of the opening, which runs its
+// time all the same (each then answers the title menu once, which is shown
+// again), and 3 to leave.
 TEST(PosixTerminalPipes, TheGamePlaysFromPipes) {
   int in[2];
   int out[2];
@@ -479,7 +548,7 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
         *static_cast<volatile int*>(page) = 1;
       }
       std::string bytes;
-      while (terminal.waitInput(std::nullopt, bytes) != InputEvent::EndOfInput) {
+      while (terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes) != InputEvent::EndOfInput) {
       }
     });
     ASSERT_GT(child, 0);
@@ -492,7 +561,7 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
     out += drain(20ms);
     const std::string tail = out.substr(std::min(out.find("Bem-vindo"), out.size()));
     EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << ::testing::PrintToString(tail);
-    EXPECT_NE(tail.find("\x1b[?2004l\x1b[?7h\x1b[?25h"), std::string::npos) << ::testing::PrintToString(tail);
+    EXPECT_NE(tail.find("\x1b>\x1b[?2004l\x1b[?7h\x1b[?25h"), std::string::npos) << ::testing::PrintToString(tail);
   }
 }
 
@@ -628,21 +697,25 @@ TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(sameTermios(current(), before_));
 }
 
+// A child that reads a name at row 10 on the real terminal and ends with
+// status 0 when it is the one expected, 3 otherwise.
+void readNameAndExpect(const Text& expected) {
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+  PosixMonotonicClock clock;
+  PosixTimeOfDayClock timeOfDay;
+  Console console(terminal, clock, timeOfDay);
+  console.screen().clearScreen();
+  console.screen().moveCursor(10, 5);
+  const Text name = console.readText("Digite seu nome: ");
+  terminal.restore();
+  _exit(name == expected ? 0 : 3);
+}
+
 // Line input through the real terminal: a lone Esc clears the line, keys
 // typed while the window is too small are kept (nothing is drawn meanwhile),
 // and the repaint once it is large again shows the line exactly.
 TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
-  const pid_t child = spawn([] {
-    PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
-    PosixMonotonicClock clock;
-    PosixTimeOfDayClock timeOfDay;
-    Console console(terminal, clock, timeOfDay);
-    console.screen().clearScreen();
-    console.screen().moveCursor(10, 5);
-    const Text name = console.readText("Digite seu nome: ");
-    terminal.restore();
-    _exit(name == "João"_cp ? 0 : 3);
-  });
+  const pid_t child = spawn([] { readNameAndExpect("João"_cp); });
   ASSERT_GT(child, 0);
   readUntil("Digite seu nome: ");
   ASSERT_EQ(write(master_, "Xy", 2), 2);
@@ -677,6 +750,21 @@ TEST_F(PseudoTerminal, LineInputSurvivesResizesAndTakesALoneEsc) {
   const int status = waitFor(child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(sameTermios(current(), before_));
+}
+
+// A Latin-1 terminal's "é" (the byte E9, not UTF-8) rings the bell at line
+// input and types nothing, instead of vanishing unnoticed.
+TEST_F(PseudoTerminal, BytesThatAreNotUtf8RingTheBell) {
+  const pid_t child = spawn([] { readNameAndExpect("Jos"_cp); });
+  ASSERT_GT(child, 0);
+  readUntil("Digite seu nome: ");
+  ASSERT_EQ(write(master_, "Jos\xe9", 4), 4);
+  const std::string echo = readUntil("\a");
+  EXPECT_NE(echo.find("Jos"), std::string::npos);
+  EXPECT_NE(echo.find('\a'), std::string::npos) << ::testing::PrintToString(echo);
+  ASSERT_EQ(write(master_, "\r", 1), 1);
+  const int status = waitFor(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(PosixClocks, MonotonicAdvancesAndTimeOfDayIsInRange) {
