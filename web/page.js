@@ -1,8 +1,9 @@
 // The page side of the game: an 80x25 terminal widget, the key bytes it
-// produces, and the object the game's module calls for output, input and the
-// end (Module.page in src/console/web/web_terminal.cc). Nothing here runs
-// while the game waits: a wait is one pending promise, settled by a key or by
-// one browser timer for its deadline.
+// produces, and the object the game's module calls for output, input, the
+// end and the kept career (Module.page in src/console/web/web_terminal.cc
+// and src/app/web_main.cc). Nothing here runs while the game waits: a wait
+// is one pending promise, settled by a key or by one browser timer for its
+// deadline.
 import { Terminal } from './xterm.mjs';
 import createGame from './game.js';
 
@@ -88,7 +89,38 @@ function beep() {
   }
 }
 
+// The career kept between visits, as the text of a career file, and where a
+// kept text that the game could not read (written by a newer page, or
+// edited) is set aside before a new career takes its place.
 const careerKey = 'kartovenza.career';
+const unreadKey = 'kartovenza.career.unread';
+const careerLine = document.getElementById('career');
+// Said once a visit, and kept on the line: the browser refuses its storage
+// (a private window, cookies blocked) or it is full.
+let storageNote = null;
+// This game does not keep its career: the unread text could not be set aside.
+let keepingOff = false;
+// The text the game read at start, the one set aside if it does not read back.
+let keptText = null;
+
+function storageRefused(error) {
+  if (storageNote) return;
+  storageNote = `Este navegador não deixa guardar a carreira (${error.name}): o jogo segue, mas não fica guardado.`;
+  careerLine.replaceChildren(storageNote);
+}
+
+function careerButton(label, choice, resolve) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = label;
+  button.dataset.career = choice;
+  button.addEventListener('click', () => {
+    careerLine.replaceChildren(storageNote ?? '');
+    term.focus();
+    resolve(choice === 'continue' ? 1 : 0);
+  });
+  return button;
+}
 
 // What web_terminal.cc calls. Deadlines are on performance.now(), in ms.
 function pageFor(onEnd) {
@@ -119,14 +151,47 @@ function pageFor(onEnd) {
       return Uint8Array.from(input.bytes.splice(0, capacity));
     },
     ended: onEnd,
-    // The career kept between visits, as the text of a career file: for the
-    // game to read at start and write at each main menu.
-    savedCareer: () => localStorage.getItem(careerKey),
+    // The career: read by the game at start, written at each main menu when
+    // it changed.
+    savedCareer() {
+      try {
+        keptText = localStorage.getItem(careerKey);
+        return keptText;
+      } catch (error) {
+        storageRefused(error);
+        return null;
+      }
+    },
     saveCareer(text) {
+      if (keepingOff) return false;
       try {
         localStorage.setItem(careerKey, text);
-      } catch {
-        // Storage full or refused (a private window): the career is not kept.
+        return true;
+      } catch (error) {
+        storageRefused(error);
+        return false;
+      }
+    },
+    // A kept career that reads back: continue it, or start a new one.
+    offerToContinue() {
+      return new Promise((resolve) => {
+        const go = careerButton('Continuar', 'continue', resolve);
+        careerLine.replaceChildren('Há uma carreira guardada neste navegador. ', go, ' ',
+          careerButton('Nova carreira', 'new', resolve), ' (a nova toma o lugar dela no primeiro menu principal)');
+        go.focus();  // Enter continues
+      });
+    },
+    // A kept text that does not read back stays aside; the new career takes
+    // its key at the first main menu, as a new career does.
+    careerUnread(message) {
+      try {
+        localStorage.setItem(unreadKey, keptText);
+        careerLine.replaceChildren(`A carreira guardada não pôde ser lida (${message}): ficou à parte, em ` +
+          `${unreadKey}, e uma nova começa.`);
+      } catch (error) {
+        keepingOff = true;
+        careerLine.replaceChildren(`A carreira guardada não pôde ser lida (${message}) nem posta à parte: ` +
+          'uma nova começa, sem ser guardada, para não apagá-la.');
       }
     },
   };
@@ -145,6 +210,8 @@ function instantiateWasm(imports, receive) {
 function play() {
   kartovenza.ended = false;
   status.replaceChildren();
+  careerLine.replaceChildren(storageNote ?? '');
+  keepingOff = false;
   input.bytes.length = 0;
   term.reset();
   cursorShown = false;

@@ -65,16 +65,7 @@ int main(int argc, char** argv) {
   kart::PosixTerminal terminal;
   kart::Console console(terminal, clock, timeOfDay);
   kart::CareerState career;
-  kart::GameStart start;
-  if (saved) {
-    career = saved->career();
-    console.random().setState(saved->randomState());
-    start.atMainMenu = saved->continues();
-    start.beforeMainMenu = [&saved](kart::Game& game) {
-      saved->atMainMenu(game.career, game.console.random().state());
-    };
-  }
-  const int status = kart::runGame(console, career, start);
+  const int status = saved ? saved->play(console) : kart::runGame(console, career);
   if (saved && !saved->endNote().empty()) kart::showEndNote(console.screen(), saved->endNote());
   return terminal.finish(console.screen(), status);
 }

@@ -9,30 +9,18 @@ SavedCareer::Opened SavedCareer::open(const std::string& path, SaveCalls calls) 
   CareerStore::Opened opened = CareerStore::open(path, calls);
   if (!opened.store) return {std::nullopt, opened.error};
   const std::string text = opened.store->text();
-  if (text.empty()) {
-    return {SavedCareer(std::move(*opened.store), CareerState{}, RandomSource::kInitialState, false), {}};
-  }
+  if (text.empty()) return {SavedCareer(std::move(*opened.store), nullptr), {}};
   const CareerReadResult read = readCareerText(text);
   if (!read.ok()) return {std::nullopt, path + ": " + read.message()};
-  return {SavedCareer(std::move(*opened.store), read.career, read.randomState, true), {}};
+  return {SavedCareer(std::move(*opened.store), &read), {}};
 }
 
-SavedCareer::SavedCareer(CareerStore store, CareerState career, std::uint32_t randomState, bool continues)
-    : store_(std::move(store)),
-      career_(std::move(career)),
-      randomState_(randomState),
-      continues_(continues),
-      saved_(store_.text()) {}
-
-void SavedCareer::atMainMenu(const CareerState& career, std::uint32_t randomState) {
-  std::string text = writeCareerText(career, randomState);
-  if (text == saved_) return;
-  lastSaveFailed_ = !store_.save(text);
-  if (!lastSaveFailed_) saved_ = std::move(text);
-}
+// The text is taken before the store moves into the member.
+SavedCareer::SavedCareer(CareerStore store, const CareerReadResult* continued)
+    : KeptCareer(store.text(), continued), store_(std::move(store)) {}
 
 std::string SavedCareer::endNote() const {
-  if (!lastSaveFailed_) return {};
+  if (!lastKeepFailed()) return {};
   return "kartovenza: " + store_.error();
 }
 

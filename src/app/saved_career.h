@@ -1,6 +1,5 @@
-// A career kept in a file for the length of a run: the career to start from,
-// and the save before every main menu, the one place where the career is
-// whole between two screens.
+// A career kept in a file: opened and locked for the length of a run, and
+// saved to it before every main menu (KeptCareer).
 #pragma once
 
 #include <cstdint>
@@ -8,38 +7,30 @@
 #include <string>
 
 #include "app/career_store.h"
+#include "app/kept_career.h"
 #include "career/career_state.h"
 #include "console/text_screen.h"
 
 namespace kart {
 
-class SavedCareer {
+class SavedCareer final : public KeptCareer {
  public:
   struct Opened;
   // Opens and locks the file and reads the career in it. An empty or new file
   // starts a new career. The error names the file, the line and what is wrong.
   static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
 
-  // Whether the file held a career, which then starts at the main menu.
-  bool continues() const { return continues_; }
-  const CareerState& career() const { return career_; }
-  std::uint32_t randomState() const { return randomState_; }
+  SavedCareer(SavedCareer&&) = default;
 
-  // Saves the career when it differs from what the file holds.
-  void atMainMenu(const CareerState& career, std::uint32_t randomState);
   // After the game: when the last save failed, one line saying so, for the
   // last row of the screen; empty otherwise.
   std::string endNote() const;
 
  private:
-  SavedCareer(CareerStore store, CareerState career, std::uint32_t randomState, bool continues);
+  SavedCareer(CareerStore store, const CareerReadResult* continued);
+  bool keep(const std::string& text) override { return store_.save(text); }
 
   CareerStore store_;
-  CareerState career_;
-  std::uint32_t randomState_;
-  bool continues_;
-  std::string saved_;  // the text the file holds
-  bool lastSaveFailed_ = false;
 };
 
 struct SavedCareer::Opened {

@@ -1,17 +1,93 @@
 // Program entry in the browser page: the same game as the terminal program,
-// on the page's terminal widget and clocks.
-#include "app/game.h"
-#include "career/career_state.h"
+// on the page's terminal widget and clocks, with the career kept in the
+// browser's storage as the text of a career file.
+#include <emscripten.h>
+
+#include <optional>
+#include <string>
+
+#include "app/career_file.h"
+#include "app/kept_career.h"
 #include "console/console.h"
 #include "console/web/web_terminal.h"
+
+namespace {
+
+// What the page keeps and asks, through Module.page (web/page.js). Texts
+// cross as UTF-8 bytes with their length, so that any stored text arrives
+// whole, even one with a NUL in it.
+// clang-format off
+// Reads the kept text once; returns its length in UTF-8, or -1 when nothing
+// is kept.
+EM_JS(int, pageReadKeptCareer, (), {
+  const text = Module.page.savedCareer();
+  Module.keptCareer = text === null ? null : new TextEncoder().encode(text);
+  return text === null ? -1 : Module.keptCareer.length;
+});
+
+// Moves the text read into data, which has room for all of it.
+EM_JS(void, pageTakeKeptCareer, (char* data), {
+  HEAPU8.set(Module.keptCareer, data);
+  Module.keptCareer = null;
+});
+
+EM_JS(int, pageKeepCareer, (const char* data, int length), {
+  return Module.page.saveCareer(new TextDecoder().decode(HEAPU8.subarray(data, data + length))) ? 1 : 0;
+});
+
+// Resolves to 1 when the player continues the kept career, 0 for a new one.
+EM_ASYNC_JS(int, pageOfferToContinue, (), {
+  return await Module.page.offerToContinue();
+});
+
+EM_JS(void, pageCareerUnread, (const char* data, int length), {
+  Module.page.careerUnread(new TextDecoder().decode(HEAPU8.subarray(data, data + length)));
+});
+// clang-format on
+
+std::optional<std::string> keptText() {
+  const int size = pageReadKeptCareer();
+  if (size < 0) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  pageTakeKeptCareer(text.data());
+  return text;
+}
+
+class PageCareer final : public kart::KeptCareer {
+ public:
+  PageCareer(std::string keptText, const kart::CareerReadResult* continued)
+      : KeptCareer(std::move(keptText), continued) {}
+
+ private:
+  // The page says so itself when the browser refuses to keep it.
+  bool keep(const std::string& text) override {
+    return pageKeepCareer(text.data(), static_cast<int>(text.size())) != 0;
+  }
+};
+
+}  // namespace
 
 int main() {
   kart::WebMonotonicClock clock;
   kart::WebTimeOfDayClock timeOfDay;
   kart::WebTerminal terminal;
   kart::Console console(terminal, clock, timeOfDay);
-  kart::CareerState career;
-  const int status = kart::runGame(console, career);
+  // A kept career that reads back is offered to continue; one that does not
+  // is told, and a new career starts (the page sets the text aside first).
+  const std::optional<std::string> kept = keptText();
+  kart::CareerReadResult read;
+  bool continues = false;
+  if (kept) {
+    read = kart::readCareerText(*kept);
+    if (read.ok()) {
+      continues = pageOfferToContinue() != 0;
+    } else {
+      const std::string message = read.message();
+      pageCareerUnread(message.data(), static_cast<int>(message.size()));
+    }
+  }
+  PageCareer career(kept.value_or(""), continues ? &read : nullptr);
+  const int status = career.play(console);
   // The last screen stays, with the cursor shown where the last output left it.
   console.screen().setLegendShown(false);
   console.screen().showCursor(true);

@@ -1,7 +1,8 @@
 // The page in headless Chromium: the game played from the opening through a
 // race, compared screen by screen with the golden screens of the native
 // tests, and what a page adds: focus, paste, the break and copying, Ctrl+T
-// and its button, a resized window, the end and another game.
+// and its button, a resized window, the end and another game, and the career
+// kept in the browser's storage.
 //
 // Usage: node --test web/test/page.test.mjs   (web/test/run builds the page first; the
 // page's folder is KART_WEB_PAGE)
@@ -68,13 +69,9 @@ async function expectScreenBy(page, name, timeout = 20000) {
   }
 }
 
-test('plays from the opening through the team menu and a race, as in the terminal, and quits', async () => {
-  const page = await openPage(browser, server.url);
-  await waitForText(page, '@@ @  @@ @@');
-  await expectScreen(page, 'menus_logo');
-  await waitForText(page, 'Apresenta');
-  await expectScreen(page, 'menus_presentation');
-  for (const [keys, shown] of playedGame) {
+// Waits for each screen of the answers, then types its answer.
+async function playAnswers(page, answers) {
+  for (const [keys, shown] of answers) {
     if (typeof shown === 'string') {
       await expectScreenBy(page, shown);
     } else {
@@ -83,6 +80,15 @@ test('plays from the opening through the team menu and a race, as in the termina
     await waitForKeyWait(page);
     await type(page, keys);
   }
+}
+
+test('plays from the opening through the team menu and a race, as in the terminal, and quits', async () => {
+  const page = await openPage(browser, server.url);
+  await waitForText(page, '@@ @  @@ @@');
+  await expectScreen(page, 'menus_logo');
+  await waitForText(page, 'Apresenta');
+  await expectScreen(page, 'menus_presentation');
+  await playAnswers(page, playedGame);
   await page.waitForFunction(() => window.kartovenza.ended);
   // The last screen stays, and a line under it offers another game.
   assert.match(await rowOf(page, 20), /Sua Escolha : 3/);
@@ -190,3 +196,127 @@ test('the screen stays 80x25 whatever the window size', async () => {
   await page.waitForFunction(() => window.kartovenza.ended);
   await page.close();
 });
+
+// The career in the browser's storage: the page's own key, and where a text
+// that does not read back is set aside.
+const careerKey = 'kartovenza.career';
+const unreadKey = 'kartovenza.career.unread';
+const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
+const careerLine = (page) => page.$eval('#career', (e) => e.textContent);
+
+async function waitForMainMenu(page) {
+  await waitForText(page, ['(1) - CORRIDA', 'Sua Escolha :']);
+  await waitForKeyWait(page);
+}
+
+// From the opening to the main menu, with the names of the played game.
+async function toMainMenu(page) {
+  await toNameEntry(page);
+  await type(page, 'Conceição\r');
+  await waitForText(page, 'Nome da sua equipe:');
+  await type(page, 'Equipe Azul\r');
+  await waitForMainMenu(page);
+}
+
+test('a career kept at the main menu continues after a reload with the same figures; a new one replaces it only there', async () => {
+  const page = await openPage(browser, server.url);
+  assert.equal(await page.$('[data-career]'), null);  // nothing kept: no offer
+  await toMainMenu(page);
+  // A set of tyres bought, and back at the main menu.
+  await type(page, '2\r');
+  await playAnswers(page, [
+    ['1\r', { text: 'Digite o nº de sua escolha :' }], ['1\r', { text: 'Digite o nº do item :' }],
+    ['100\r', { text: '170000' }], ['4\r', { text: 'Digite o nº de sua escolha :' }],
+  ]);
+  await waitForMainMenu(page);
+  const kept = await stored(page, careerKey);
+  assert.match(kept, /^Kartovenza career, format 1\n/);
+  assert.doesNotMatch(kept, /money = 225000\n/);
+  const mainMenu = await describeScreen(page);
+  assert.match(mainMenu, /Dinheiro {12}170000/);
+
+  await page.reload();
+  await page.waitForFunction(() => window.kartovenza !== undefined);
+  await page.waitForSelector('[data-career="continue"]');
+  assert.match(await careerLine(page), /no primeiro menu principal/);
+  assert.equal(await page.evaluate(() => document.activeElement?.dataset.career), 'continue');
+  await press(page, 'Enter');
+  await waitForMainMenu(page);
+  assert.equal(firstDifference(mainMenu, await describeScreen(page)), null);
+  assert.equal(await careerLine(page), '');
+
+  // Another game offers it again; a new career leaves it kept until its own
+  // first main menu.
+  await type(page, '3\r');
+  await page.waitForFunction(() => window.kartovenza.ended);
+  await page.click('#status button');
+  await page.waitForSelector('[data-career="new"]');
+  await page.click('[data-career="new"]');
+  await toNameEntry(page);
+  assert.equal(await stored(page, careerKey), kept);
+  await type(page, 'Ana\r');
+  await waitForText(page, 'Nome da sua equipe:');
+  await type(page, 'Azul\r');
+  await waitForMainMenu(page);
+  assert.match(await stored(page, careerKey), /Ana/);
+  await page.close();
+});
+
+// A kept text that does not read back, and the key that keeps it aside:
+// writable, or refused (then this game keeps nothing, so as not to lose it).
+const asideFull = `{
+  const set = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (key, value) {
+    if (key === 'kartovenza.career.unread') throw new DOMException('full', 'QuotaExceededError');
+    return set.call(this, key, value);
+  };
+}`;
+const unreadCases = [
+  ['is set aside and told; a new career starts and takes its place', null,
+    /^A carreira guardada não pôde ser lida \(line 1: .+\): ficou à parte, em kartovenza\.career\.unread, e uma nova começa\.$/],
+  ['and cannot be set aside is told and left as it is; the new career is not kept', asideFull,
+    /^A carreira guardada não pôde ser lida \(line 1: .+\) nem posta à parte: uma nova começa, sem ser guardada/],
+];
+for (const [name, script, told] of unreadCases) {
+  test(`a kept text that does not read back ${name}`, async () => {
+    const page = await openPage(browser, server.url, { script });
+    const broken = 'Kartovenza career, format 99\nmoney = 1\n';
+    await page.evaluate((k, text) => localStorage.setItem(k, text), careerKey, broken);
+    await page.reload();
+    await page.waitForFunction(() => window.kartovenza !== undefined);
+    await waitForText(page, '@@ @  @@ @@');
+    assert.equal(await page.$('[data-career]'), null);
+    assert.match(await careerLine(page), told);
+    await toMainMenu(page);
+    if (script) {
+      assert.equal(await stored(page, careerKey), broken);
+      assert.equal(await stored(page, unreadKey), null);
+    } else {
+      assert.match(await stored(page, careerKey), /^Kartovenza career, format 1\n/);
+      assert.equal(await stored(page, unreadKey), broken);
+    }
+    await page.close();
+  });
+}
+
+// Storage refused altogether (a private window, cookies blocked), or full.
+const refusingStorage = [
+  ['refused', `Object.defineProperty(window, 'localStorage', {
+    configurable: true, get() { throw new DOMException('The operation is insecure.', 'SecurityError'); } });`, 'SecurityError'],
+  ['full', `Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };`,
+    'QuotaExceededError'],
+];
+for (const [name, script, error] of refusingStorage) {
+  test(`storage ${name}: the game plays, and the page says once that the career is not kept`, async () => {
+    const page = await openPage(browser, server.url, { script });
+    await toMainMenu(page);
+    await type(page, '2\r');  // the team menu and back: another save, refused too
+    await waitForText(page, 'Digite o nº de sua escolha :');
+    await waitForKeyWait(page);
+    await type(page, '4\r');
+    await waitForMainMenu(page);
+    assert.equal(await careerLine(page),
+      `Este navegador não deixa guardar a carreira (${error}): o jogo segue, mas não fica guardado.`);
+    await page.close();
+  });
+}

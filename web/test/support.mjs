@@ -72,10 +72,20 @@ export function fixedClockScript(hours, minutes, seconds, millis) {
   })();`;
 }
 
-export async function openPage(browser, url, { fixedClock = true } = {}) {
-  const page = await browser.newPage();
+// Each page opens in a browser context of its own, so that the career one
+// test leaves in the page's storage is not offered to the next; a reload
+// keeps it. script runs before the page's own on every load.
+export async function openPage(browser, url, { fixedClock = true, script = null } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const close = page.close.bind(page);
+  page.close = async () => {
+    await close();
+    await context.close();
+  };
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   if (fixedClock) await page.evaluateOnNewDocument(fixedClockScript(12, 0, 0, 500));
+  if (script) await page.evaluateOnNewDocument(script);
   await page.goto(url);
   await page.waitForFunction(() => window.kartovenza !== undefined);
   return page;

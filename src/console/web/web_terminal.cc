@@ -1,6 +1,7 @@
-// WebTerminal: the imports below are the whole interface to the page. Every
-// one goes through Module.page, the object that web/kartovenza.js hands to
-// the module when it creates it.
+// WebTerminal: the imports below are the terminal's whole interface to the
+// page (src/app/web_main.cc adds the career's). Every one goes through
+// Module.page, the object that web/page.js hands to the module when it
+// creates it.
 #include "console/web/web_terminal.h"
 
 #include <emscripten.h>

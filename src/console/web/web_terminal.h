@@ -2,7 +2,7 @@
 // clock and local time, and a TerminalDevice that writes the renderer's bytes
 // into the page's terminal widget and waits for key bytes without running:
 // the wait suspends the program (Asyncify) until the page hands it bytes or a
-// browser timer for the deadline fires. The page side is web/kartovenza.js.
+// browser timer for the deadline fires. The page side is web/page.js.
 #pragma once
 
 #include <cstdint>
