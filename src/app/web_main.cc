@@ -87,12 +87,5 @@ int main() {
     }
   }
   PageCareer career(kept.value_or(""), continues ? &read : nullptr);
-  const int status = career.play(console);
-  // The last screen stays, with the cursor shown where the last output left it.
-  console.screen().setLegendShown(false);
-  console.screen().showCursor(true);
-  terminal.present(console.screen());
-  terminal.restore();
-  kart::announceGameEnd(status);
-  return status;
+  return terminal.finish(console.screen(), career.play(console));
 }

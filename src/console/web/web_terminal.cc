@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "console/escape_sequences.h"
+
 namespace kart {
 namespace {
 
@@ -41,11 +43,6 @@ EM_JS(int, pageTimeOfDay, (), {
 EM_JS(void, pageGameEnded, (int status), { Module.page.ended(status); });
 // clang-format on
 
-// What the widget is told once at start: no autowrap (column 80 never
-// wraps), bracketed paste (a paste is marked, as in a terminal), the cursor
-// hidden until line input shows it, the window black.
-constexpr const char* kSetup = "\x1b[?7l\x1b[?2004h\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J";
-
 }  // namespace
 
 std::int64_t WebMonotonicClock::nowNanos() {
@@ -59,7 +56,13 @@ TimeOfDay WebTimeOfDayClock::now() {
 
 WebTerminal::WebTerminal() : renderer_(ColorMode::TrueColor, CursorStyle::Decscusr) {
   renderer_.setWindowSize(kRows, kColumns);
-  write(kSetup);
+  std::string setup;
+  setup += escape::kAutowrapOff;       // column 80 never wraps
+  setup += escape::kBracketedPasteOn;  // a paste is marked, as in a terminal
+  setup += escape::kCursorHidden;      // until line input shows it
+  setup += renderer_.blankColors();    // the window black
+  setup += escape::kHomeAndErase;
+  write(setup);
 }
 
 void WebTerminal::write(const std::string& bytes) {
@@ -95,12 +98,24 @@ void WebTerminal::restore() {
     last.setLegendShown(false);
     out += renderer_.render(last);
   }
-  out += "\x1b[0m";
+  out += escape::kAttributesReset;
   out += renderer_.defaultCursorShape();
-  out += "\x1b[?2004l\x1b[?7h\x1b[?25h";
+  out += escape::kBracketedPasteOff;
+  out += escape::kAutowrapOn;
+  out += escape::kCursorShown;
   write(out);
 }
 
-void announceGameEnd(int status) { pageGameEnded(status); }
+int WebTerminal::finish(const TextScreen& screen, int status) {
+  if (!restored_) {
+    // The last screen stays, with the cursor shown where the last output left it.
+    lastScreen_ = screen;
+    lastScreen_.showCursor(true);
+    haveScreen_ = true;
+  }
+  restore();
+  pageGameEnded(status);
+  return status;
+}
 
 }  // namespace kart

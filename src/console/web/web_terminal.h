@@ -39,6 +39,9 @@ class WebTerminal : public TerminalDevice {
   InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
   // The last screen stays, without the legend, with the cursor shown.
   void restore() override;
+  // The end of the program: the screen as it was left stays, the widget's
+  // modes go back, and the page hears the exit status, which is returned.
+  int finish(const TextScreen& screen, int status);
 
  private:
   void write(const std::string& bytes);
@@ -49,8 +52,5 @@ class WebTerminal : public TerminalDevice {
   bool bellPending_ = false;
   bool restored_ = false;
 };
-
-// Tells the page that the game has ended with this exit status.
-void announceGameEnd(int status);
 
 }  // namespace kart
