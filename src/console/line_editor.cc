@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "console/number_rule.h"
 
 namespace kart {
 namespace {
@@ -240,6 +246,38 @@ void LineEditor::redrawFrom(std::size_t from, std::size_t oldLength) {
   const std::size_t end = std::max(line_.size(), oldLength);
   if (from < end) writeCells(from, end);
   placeCursor();
+}
+
+const std::array<bool, 256>& typableBytes() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> can{};
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    auto probe = [&](const std::string& bytes) {
+      keys.clear();
+      decoder.reset();
+      decoder.feed(bytes, 0, keys);
+      decoder.expire(std::numeric_limits<std::int64_t>::max() / 2, keys);
+      for (const Key& key : keys) {
+        if (key.code == KeyCode::Character) can[key.character] = true;
+      }
+    };
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      probe(b < 128 ? std::string(1, static_cast<char>(b)) : toUtf8(TextView(&byte, 1)));
+      if (b < 128) probe("\x1b[" + std::to_string(b) + ";5u");
+    }
+    can[LineEditor::kDroppedCharacter] = false;
+    return can;
+  }();
+  return table;
+}
+
+std::optional<Text> typedLineFor(const Text& text) {
+  if (text.size() <= LineEditor::kLineLimit && convertText(text) == text) return text;
+  const Text afterQuote = Text(1, '"') + text;
+  if (afterQuote.size() <= LineEditor::kLineLimit && convertText(afterQuote) == text) return afterQuote;
+  return std::nullopt;
 }
 
 }  // namespace kart

@@ -8,8 +8,11 @@
 // program on the break.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
 #include "console/cp850.h"
 #include "console/keys.h"
 #include "console/text_screen.h"
@@ -78,5 +81,13 @@ class LineEditor {
   std::int64_t anchor_ = 0;      // cell index of the first character
   std::uint64_t scrollsAt_ = 0;  // the screen's scroll count when anchor_ was set
 };
+
+// What line input can return as a text. The bytes some key types into a
+// line: what the key decoder makes of each byte, of each Ctrl form (CSI u)
+// and of each character, less the dropped one.
+const std::array<bool, 256>& typableBytes();
+// A line of at most kLineLimit characters that the text rule turns into this
+// text, if there is one: the text as it is, or after an opening quote.
+std::optional<Text> typedLineFor(const Text& text);
 
 }  // namespace kart

@@ -2,6 +2,7 @@
 // with the weather draw and the two strategy answers, and the levels.
 #include "race/race_entry.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/screen_table.h"
@@ -81,9 +82,25 @@ void showLevels(TextScreen& s, CareerState& career) {
 void applyTyreRule(CareerState& career) {
   for (const TyreRuleRow& row : tyreRule) {
     if (career.race.tyreChoice == row.tyreChoice && career.race.weather == row.weather) {
-      career.race.strategyLevel = static_cast<float>(itemLevelMean(career) + row.adjustment);
+      career.race.strategyLevel = strategyLevelFor(itemLevelMean(career), row);
     }
   }
+}
+
+float strategyLevelFor(double itemLevelMean, const TyreRuleRow& row) {
+  return static_cast<float>(itemLevelMean + row.adjustment);
+}
+
+std::vector<float> strategyLevelsFor(std::span<const double> carLevelSums) {
+  std::vector<float> levels;
+  for (double sum : carLevelSums) {
+    for (const TyreRuleRow& row : tyreRule) {
+      levels.push_back(strategyLevelFor(sum / static_cast<double>(kCarSlots.size()), row));
+    }
+  }
+  std::sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  return levels;
 }
 
 NextScreen runRaceEntry(Game& game) {

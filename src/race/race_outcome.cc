@@ -14,6 +14,10 @@ const OutcomeBand& outcomeBandFor(float strategyLevel) {
   return outcomeBands.back();
 }
 
+bool drawCanGive(const PositionDraw& draw, std::int16_t position) {
+  return position >= draw.base && position <= draw.base + draw.span;
+}
+
 NextScreen drawRacePositions(Game& game) {
   CareerState& career = game.career;
   const OutcomeBand& band = outcomeBandFor(career.race.strategyLevel);

@@ -10,6 +10,8 @@ namespace kart {
 // The first band whose lower bound the level is not below; a level below
 // every bound, which no car reaches, counts in the last band.
 const OutcomeBand& outcomeBandFor(float strategyLevel);
+// Whether the draw can give this position: from its base to base + span.
+bool drawCanGive(const PositionDraw& draw, std::int16_t position);
 
 // Prints nothing: sets gridPosition and finishPosition, then the report.
 NextScreen drawRacePositions(Game& game);

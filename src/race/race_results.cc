@@ -2,6 +2,10 @@
 // of the report, on the same screen; the standings follow on their own.
 #include "race/race_results.h"
 
+#include <algorithm>
+#include <limits>
+#include <map>
+
 #include "console/screen_table.h"
 #include "race/race_tables.h"
 
@@ -85,6 +89,63 @@ void applyDuplicateFixUps(CareerState& career) {
     }
     if (!fixUp.rename.empty()) slot(career, fixUp.otherPlace) = cp850(fixUp.rename);
   }
+}
+
+std::vector<Text> namesForPlace(int place, const Text& managerName) {
+  std::vector<Text> names = {Text{}, managerName};
+  for (const SlotDriver& driver : rivalSlotTable[static_cast<std::size_t>(place - 1)]) {
+    names.push_back(cp850(driver.text));
+  }
+  for (const DuplicateFixUp& fixUp : duplicateFixUps) {
+    if (fixUp.otherPlace == place && !fixUp.rename.empty()) names.push_back(cp850(fixUp.rename));
+  }
+  return names;
+}
+
+namespace {
+
+std::array<PointsChange, kRivalCount> changesOfARace(const Text& managerName) {
+  std::array<PointsChange, kRivalCount> changes;
+  changes.fill({std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()});
+  constexpr int kDrawCodes = 3 * 3 * 3 * 3 * 3 * 3;
+  for (std::int16_t finish = 1; finish <= 7; ++finish) {
+    for (int code = 0; code < kDrawCodes; ++code) {
+      CareerState race;
+      race.managerName = managerName;
+      race.race.finishPosition = finish;
+      SlotDraws draws{};
+      for (std::size_t place = 0, rest = static_cast<std::size_t>(code); place < draws.size(); ++place, rest /= 3) {
+        draws[place] = static_cast<std::int16_t>(rest % 3 + 1);
+      }
+      fillResultSlots(race, draws);
+      applyDuplicateFixUps(race);
+      for (std::size_t i = 0; i < kRivalCount; ++i) {
+        changes[i].first = std::min(changes[i].first, race.rivalPoints[i]);
+        changes[i].second = std::max(changes[i].second, race.rivalPoints[i]);
+      }
+    }
+  }
+  return changes;
+}
+
+}  // namespace
+
+// Worked out once per name by the driver texts it equals: any other name acts
+// as the empty one, which no place shows.
+const std::array<PointsChange, kRivalCount>& rivalPointsChangesOfARace(const Text& managerName) {
+  static std::map<Text, std::array<PointsChange, kRivalCount>> known;
+  Text alike;
+  for (const auto& place : rivalSlotTable) {
+    for (const SlotDriver& driver : place) {
+      if (cp850(driver.text) == managerName) alike = managerName;
+    }
+  }
+  for (const DuplicateFixUp& fixUp : duplicateFixUps) {
+    if (cp850(fixUp.rename) == managerName) alike = managerName;
+  }
+  auto found = known.find(alike);
+  if (found == known.end()) found = known.emplace(alike, changesOfARace(alike)).first;
+  return found->second;
 }
 
 NextScreen runRaceResults(Game& game) {

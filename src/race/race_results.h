@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "career/screen_flow.h"
 
@@ -20,6 +22,16 @@ SlotDraws drawSlots(Console& console);
 // points; then the duplicate corrections, in their order.
 void fillResultSlots(CareerState& career, const SlotDraws& draws);
 void applyDuplicateFixUps(CareerState& career);
+
+// What one race can leave in the result slots and the rivals' totals, for
+// every finishing place of the player and every draw: the names a place can
+// show (or the empty one of no race yet), and the least and the most each
+// rival's total can change. The manager's name counts, since the duplicate
+// corrections compare names: a manager who bears a rival's name can cost
+// that rival points.
+std::vector<Text> namesForPlace(int place, const Text& managerName);
+using PointsChange = std::pair<float, float>;
+const std::array<PointsChange, kRivalCount>& rivalPointsChangesOfARace(const Text& managerName);
 
 NextScreen runRaceResults(Game& game);
 

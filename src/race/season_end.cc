@@ -61,6 +61,14 @@ bool chooseChampion(CareerState& career) {
   return career.seasonsWon != 0 && career.championName == career.managerName;
 }
 
+std::vector<Text> championNames(const Text& managerName) {
+  std::vector<Text> names = {Text{}};
+  for (const ChampionCandidate& candidate : championCandidates) {
+    names.push_back(candidate.who.isPlayer ? managerName : cp850(candidate.title));
+  }
+  return names;
+}
+
 NextScreen runSeasonEnd(Game& game) {
   Console& c = game.console;
   CareerState& career = game.career;

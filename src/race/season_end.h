@@ -3,6 +3,8 @@
 // the choice between the next season and the end of the program.
 #pragma once
 
+#include <vector>
+
 #include "career/screen_flow.h"
 
 namespace kart {
@@ -12,6 +14,8 @@ void applyTieAdjustments(CareerState& career);
 // leader the champion of an earlier season stands. Returns whether the
 // title is the player's.
 bool chooseChampion(CareerState& career);
+// The names chooseChampion can leave, or the empty one of no champion yet.
+std::vector<Text> championNames(const Text& managerName);
 
 NextScreen runSeasonEnd(Game& game);
 

@@ -2,6 +2,7 @@
 // refusal screen that both lead to when the money is gone.
 #include "team/shop.h"
 
+#include <algorithm>
 #include <array>
 
 #include "team/team_menu.h"
@@ -34,10 +35,56 @@ const CatalogueItem* buyItem(CareerState& career, std::span<const CatalogueItem>
 }
 
 void giveDefaultNames(CareerState& career) {
-  for (const DefaultSupplier& supplier : defaultSupplierNames) {
-    PartSlot& slot = career.*(supplier.slot);
-    if (slot.level == 0) slot.name = cp850(supplier.name);
+  for (auto slot : kCarSlots) {
+    if ((career.*slot).level == 0 && !defaultSupplierName(slot).empty()) {
+      (career.*slot).name = cp850(defaultSupplierName(slot));
+    }
   }
+}
+
+std::string_view defaultSupplierName(PartSlot CareerState::*slot) {
+  for (const DefaultSupplier& supplier : defaultSupplierNames) {
+    if (supplier.slot == slot) return supplier.name;
+  }
+  return {};
+}
+
+std::vector<const CatalogueItem*> itemsForSlot(PartSlot CareerState::*slot) {
+  std::vector<const CatalogueItem*> items;
+  for (std::span<const CatalogueItem> catalogue :
+       {std::span<const CatalogueItem>(partsCatalogue), std::span<const CatalogueItem>(crewCatalogue)}) {
+    for (const CatalogueItem& item : catalogue) {
+      if (item.slot == slot) items.push_back(&item);
+    }
+  }
+  return items;
+}
+
+namespace {
+
+std::vector<double> sumsOfCarLevels(bool hiddenOpen) {
+  std::vector<double> sums = {0};
+  for (auto slot : kCarSlots) {
+    std::vector<double> next;
+    for (double sum : sums) {
+      next.push_back(sum);
+      for (const CatalogueItem* item : itemsForSlot(slot)) {
+        if (!item->hidden || hiddenOpen) next.push_back(sum + static_cast<double>(item->level));
+      }
+    }
+    std::sort(next.begin(), next.end());
+    next.erase(std::unique(next.begin(), next.end()), next.end());
+    sums = std::move(next);
+  }
+  return sums;
+}
+
+}  // namespace
+
+const std::vector<double>& carLevelSums(bool hiddenOpen) {
+  static const std::vector<double> regular = sumsOfCarLevels(false);
+  static const std::vector<double> all = sumsOfCarLevels(true);
+  return hiddenOpen ? all : regular;
 }
 
 NextScreen runShop(Game& game, const ShopScreen& shop, ScreenProcedure again) {

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "career/career_state.h"
 #include "career/screen_flow.h"
@@ -28,6 +29,14 @@ const CatalogueItem* buyItem(CareerState& career, std::span<const CatalogueItem>
 
 // Names each car item that has not been bought after its default supplier.
 void giveDefaultNames(CareerState& career);
+// The name giveDefaultNames gives a slot; empty for the crew slots.
+std::string_view defaultSupplierName(PartSlot CareerState::*slot);
+
+// What purchases can leave in the slots: the items a slot can hold, and every
+// sum of the seven car slots' levels (each 0 or one of its items' levels),
+// without or with the hidden items. Kept files are checked against these.
+std::vector<const CatalogueItem*> itemsForSlot(PartSlot CareerState::*slot);
+const std::vector<double>& carLevelSums(bool hiddenOpen);
 
 // A shop refuses to sell while the money is 0 or less.
 inline bool isOutOfMoney(const CareerState& career) { return career.money <= 0; }

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/career_file.h"
-#include "app/career_store.h"
+#include "app/career_text.h"
+#include "app/posix/career_file.h"
 #include "support/scratch_folder.h"
 
 namespace kart {
@@ -141,7 +141,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
                 "line 4: managerName: the name has 300 characters; a typed one has at most 255"},
            Case{"level no catalogue has", edited("engine.level = 0", "engine.level = 12"),
                 "line 15: engine.level: 12 is no level of the catalogue"},
-           Case{"too large", good + std::string(CareerStore::kLargestFile, '#'), "larger than 64 KiB"},
+           Case{"too large", good + std::string(CareerFile::kLargestFile, '#'), "larger than 64 KiB"},
        }) {
     SCOPED_TRACE(c.name);
     const std::string file = folder + "/k.txt";
@@ -158,7 +158,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
   ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
   fs::create_directory(folder + "/dir");
   std::ofstream(folder + "/held.txt") << good;
-  auto held = CareerStore::open(folder + "/held.txt");
+  auto held = CareerFile::open(folder + "/held.txt");
   ASSERT_TRUE(held.store);
   for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
            {"dir", "dir: not a regular file"},

@@ -1,5 +1,5 @@
 // WebTerminal: the imports below are the terminal's whole interface to the
-// page (src/app/web_main.cc adds the career's). Every one goes through
+// page (src/app/web/web_main.cc adds the career's). Every one goes through
 // Module.page, the object that web/page.js hands to the module when it
 // creates it.
 #include "console/web/web_terminal.h"

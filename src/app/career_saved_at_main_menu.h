@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "app/career_file.h"
+#include "app/career_text.h"
 #include "career/career_state.h"
 #include "console/console.h"
 
 namespace kart {
 
-class KeptCareer {
+class CareerSavedAtMainMenu {
  public:
-  virtual ~KeptCareer() = default;
+  virtual ~CareerSavedAtMainMenu() = default;
 
   // Whether the run continues the kept career, from the main menu.
   bool continues() const { return continues_; }
@@ -34,9 +34,9 @@ class KeptCareer {
   // keptText is what is kept now (empty for nothing). Given the career read
   // from it, the run continues that career; otherwise a new career starts,
   // and replaces keptText at its first main menu.
-  KeptCareer(std::string keptText, const CareerReadResult* continued);
-  KeptCareer(KeptCareer&&) = default;
-  KeptCareer& operator=(KeptCareer&&) = delete;
+  CareerSavedAtMainMenu(std::string keptText, const CareerReadResult* continued);
+  CareerSavedAtMainMenu(CareerSavedAtMainMenu&&) = default;
+  CareerSavedAtMainMenu& operator=(CareerSavedAtMainMenu&&) = delete;
 
   // Writes the text where the career is kept; false when it could not.
   virtual bool keep(const std::string& text) = 0;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/career_file.h"
-#include "app/kept_career.h"
+#include "app/career_text.h"
+#include "app/career_saved_at_main_menu.h"
 #include "console/console.h"
 #include "console/web/web_terminal.h"
 
@@ -53,10 +53,10 @@ std::optional<std::string> keptText() {
   return text;
 }
 
-class PageCareer final : public kart::KeptCareer {
+class CareerInPage final : public kart::CareerSavedAtMainMenu {
  public:
-  PageCareer(std::string keptText, const kart::CareerReadResult* continued)
-      : KeptCareer(std::move(keptText), continued) {}
+  CareerInPage(std::string keptText, const kart::CareerReadResult* continued)
+      : CareerSavedAtMainMenu(std::move(keptText), continued) {}
 
  private:
   // The page says so itself when the browser refuses to keep it.
@@ -86,6 +86,6 @@ int main() {
       pageCareerUnread(message.data(), static_cast<int>(message.size()));
     }
   }
-  PageCareer career(kept.value_or(""), continues ? &read : nullptr);
+  CareerInPage career(kept.value_or(""), continues ? &read : nullptr);
   return terminal.finish(console.screen(), career.play(console));
 }

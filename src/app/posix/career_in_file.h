@@ -1,40 +1,40 @@
 // A career kept in a file: opened and locked for the length of a run, and
-// saved to it before every main menu (KeptCareer).
+// saved to it before every main menu (CareerSavedAtMainMenu).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "app/career_store.h"
-#include "app/kept_career.h"
+#include "app/posix/career_file.h"
+#include "app/career_saved_at_main_menu.h"
 #include "career/career_state.h"
 #include "console/text_screen.h"
 
 namespace kart {
 
-class SavedCareer final : public KeptCareer {
+class CareerInFile final : public CareerSavedAtMainMenu {
  public:
   struct Opened;
   // Opens and locks the file and reads the career in it. An empty or new file
   // starts a new career. The error names the file, the line and what is wrong.
   static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
 
-  SavedCareer(SavedCareer&&) = default;
+  CareerInFile(CareerInFile&&) = default;
 
   // After the game: when the last save failed, one line saying so, for the
   // last row of the screen; empty otherwise.
   std::string endNote() const;
 
  private:
-  SavedCareer(CareerStore store, const CareerReadResult* continued);
+  CareerInFile(CareerFile store, const CareerReadResult* continued);
   bool keep(const std::string& text) override { return store_.save(text); }
 
-  CareerStore store_;
+  CareerFile store_;
 };
 
-struct SavedCareer::Opened {
-  std::optional<SavedCareer> saved;
+struct CareerInFile::Opened {
+  std::optional<CareerInFile> saved;
   std::string error;
 };
 

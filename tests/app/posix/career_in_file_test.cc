@@ -1,13 +1,13 @@
 // A career kept in a file, headless: saved before every main menu and only
 // there, continued as the same career, and a failed save told once at the end.
-#include "app/saved_career.h"
+#include "app/posix/career_in_file.h"
 
 #include <cerrno>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "app/career_file.h"
+#include "app/career_text.h"
 #include "app/game.h"
 #include "career/menus.h"
 #include "race/race_entry.h"
@@ -21,14 +21,14 @@ namespace {
 using testing::answerRace;
 using testing::Harness;
 
-class SavedCareerTest : public ::testing::Test {
+class CareerInFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
   std::string contents() { return testing::fileText(file); }
 
   // Runs the game from the title menu, or from the main menu when the file
   // holds a career, saving before every main menu.
-  int play(Harness& h, SavedCareer& saved) {
+  int play(Harness& h, CareerInFile& saved) {
     h.career = saved.career();
     h.console.random().setState(saved.randomState());
     return runScreens(h.game, {saved.continues() ? runMainMenu : runTitleMenu},
@@ -39,7 +39,7 @@ class SavedCareerTest : public ::testing::Test {
   std::string file = scratch / "career.txt";
 };
 
-TEST_F(SavedCareerTest, SavedAtTheMainMenuOnly) {
+TEST_F(CareerInFileTest, SavedAtTheMainMenuOnly) {
   Harness h;
   h.terminal.type("1\r");
   h.terminal.type("Ana\r");
@@ -48,7 +48,7 @@ TEST_F(SavedCareerTest, SavedAtTheMainMenuOnly) {
   answerRace(h.terminal);
   h.terminal.type("1\r");  // the main menu: the next race, which the input ends inside
   h.terminal.type("1\r");
-  auto opened = SavedCareer::open(file);
+  auto opened = CareerInFile::open(file);
   ASSERT_TRUE(opened.saved) << opened.error;
   EXPECT_FALSE(opened.saved->continues());
   EXPECT_EQ(play(h, *opened.saved), kExitEndOfInput);
@@ -63,7 +63,7 @@ TEST_F(SavedCareerTest, SavedAtTheMainMenuOnly) {
 
 // A career saved after a race and continued in a new run shows the same
 // screens through the next race as the run that went on.
-TEST_F(SavedCareerTest, AContinuedCareerIsTheSameCareer) {
+TEST_F(CareerInFileTest, AContinuedCareerIsTheSameCareer) {
   std::vector<TextScreen> uninterrupted;
   {
     Harness h;
@@ -72,7 +72,7 @@ TEST_F(SavedCareerTest, AContinuedCareerIsTheSameCareer) {
     h.terminal.type("Azul\r");
     h.terminal.type("1\r");
     answerRace(h.terminal, "1", "2");
-    auto opened = SavedCareer::open(file);
+    auto opened = CareerInFile::open(file);
     ASSERT_TRUE(opened.saved);
     ASSERT_TRUE(h.runUntil(runTitleMenu, runMainMenu));
     ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));  // the first race
@@ -86,7 +86,7 @@ TEST_F(SavedCareerTest, AContinuedCareerIsTheSameCareer) {
     uninterrupted.assign(h.terminal.shownAtPauses.begin() + static_cast<long>(before), h.terminal.shownAtPauses.end());
     uninterrupted.push_back(h.terminal.last);
   }
-  auto opened = SavedCareer::open(file);
+  auto opened = CareerInFile::open(file);
   ASSERT_TRUE(opened.saved) << opened.error;
   ASSERT_TRUE(opened.saved->continues());
   Harness h;
@@ -113,12 +113,12 @@ int failingRename(const char*, const char*) {
   return -1;
 }
 
-TEST_F(SavedCareerTest, AFailedSaveKeepsTheFileAndIsToldOnceOnTheLastRow) {
+TEST_F(CareerInFileTest, AFailedSaveKeepsTheFileAndIsToldOnceOnTheLastRow) {
   const std::string old = writeCareerText(CareerState{}, RandomSource::kInitialState);
   std::ofstream(file) << old;
   SaveCalls calls = posixSaveCalls();
   calls.rename = failingRename;
-  auto opened = SavedCareer::open(file, calls);
+  auto opened = CareerInFile::open(file, calls);
   ASSERT_TRUE(opened.saved);
   ASSERT_TRUE(opened.saved->continues());
   Harness h;

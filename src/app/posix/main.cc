@@ -11,7 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/game.h"
-#include "app/saved_career.h"
+#include "app/posix/career_in_file.h"
 #include "career/career_state.h"
 #include "console/console.h"
 #include "console/posix/posix_terminal.h"
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     case kart::CommandLine::Action::Play: break;
   }
   if (refusedDumbTerminal()) return kart::kExitUsage;
-  std::optional<kart::SavedCareer> saved;
+  std::optional<kart::CareerInFile> saved;
   if (line.careerPath) {
-    kart::SavedCareer::Opened opened = kart::SavedCareer::open(*line.careerPath);
+    kart::CareerInFile::Opened opened = kart::CareerInFile::open(*line.careerPath);
     if (!opened.saved) {
       std::fprintf(stderr, "kartovenza: %s\n", opened.error.c_str());
       return kart::kExitUsage;

@@ -1,5 +1,5 @@
 // Opening, locking and safely replacing the career file with POSIX calls.
-#include "app/career_store.h"
+#include "app/posix/career_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -70,7 +70,7 @@ int renameCall(const char* from, const char* to) { return ::rename(from, to); }
 
 SaveCalls posixSaveCalls() { return {writeCall, fsyncCall, renameCall}; }
 
-CareerStore::Opened CareerStore::open(const std::string& given, SaveCalls calls) {
+CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
   const std::string path = resolvedPath(given);
   auto failure = [&](const std::string& what) { return Opened{std::nullopt, given + ": " + what}; };
   // Another game may rename a new file over the name between our open and
@@ -108,15 +108,15 @@ CareerStore::Opened CareerStore::open(const std::string& given, SaveCalls calls)
       if (text.size() > kLargestFile) return refuse("larger than 64 KiB");
     }
     removeLeftovers(path);
-    return Opened{CareerStore(given, path, fd, std::move(text), calls), {}};
+    return Opened{CareerFile(given, path, fd, std::move(text), calls), {}};
   }
   return failure("keeps being replaced by another program");
 }
 
-CareerStore::CareerStore(std::string name, std::string path, int fd, std::string text, SaveCalls calls)
+CareerFile::CareerFile(std::string name, std::string path, int fd, std::string text, SaveCalls calls)
     : name_(std::move(name)), path_(std::move(path)), fd_(fd), text_(std::move(text)), calls_(calls) {}
 
-CareerStore::CareerStore(CareerStore&& other) noexcept
+CareerFile::CareerFile(CareerFile&& other) noexcept
     : name_(std::move(other.name_)),
       path_(std::move(other.path_)),
       fd_(other.fd_),
@@ -126,16 +126,16 @@ CareerStore::CareerStore(CareerStore&& other) noexcept
   other.fd_ = -1;
 }
 
-CareerStore::~CareerStore() {
+CareerFile::~CareerFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool CareerStore::fail(const std::string& step) {
+bool CareerFile::fail(const std::string& step) {
   error_ = "career not saved to " + name_ + ": " + reason(errno) + " (" + step + ")";
   return false;
 }
 
-bool CareerStore::save(std::string_view text) {
+bool CareerFile::save(std::string_view text) {
   const std::string folder = folderOf(path_);
   std::string temporary = folder + "/" + temporaryPrefix(path_) + "XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -1,24 +1,24 @@
-#include "app/kept_career.h"
+#include "app/career_saved_at_main_menu.h"
 
 #include "app/game.h"
 
 namespace kart {
 
-KeptCareer::KeptCareer(std::string keptText, const CareerReadResult* continued) : kept_(std::move(keptText)) {
+CareerSavedAtMainMenu::CareerSavedAtMainMenu(std::string keptText, const CareerReadResult* continued) : kept_(std::move(keptText)) {
   if (!continued) return;
   career_ = continued->career;
   randomState_ = continued->randomState;
   continues_ = true;
 }
 
-void KeptCareer::atMainMenu(const CareerState& career, std::uint32_t randomState) {
+void CareerSavedAtMainMenu::atMainMenu(const CareerState& career, std::uint32_t randomState) {
   std::string text = writeCareerText(career, randomState);
   if (text == kept_) return;
   lastKeepFailed_ = !keep(text);
   if (!lastKeepFailed_) kept_ = std::move(text);
 }
 
-int KeptCareer::play(Console& console) {
+int CareerSavedAtMainMenu::play(Console& console) {
   CareerState career = career_;
   console.random().setState(randomState_);
   GameStart start;

@@ -26,7 +26,7 @@ struct SaveCalls {
 };
 SaveCalls posixSaveCalls();
 
-class CareerStore {
+class CareerFile {
  public:
   static constexpr std::size_t kLargestFile = 64 * 1024;
 
@@ -36,9 +36,9 @@ class CareerStore {
   // is in use by another game. Messages start with the file's name.
   static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
 
-  CareerStore(CareerStore&& other) noexcept;
-  CareerStore& operator=(CareerStore&&) = delete;
-  ~CareerStore();
+  CareerFile(CareerFile&& other) noexcept;
+  CareerFile& operator=(CareerFile&&) = delete;
+  ~CareerFile();
 
   // What the file held when it was opened; empty for a new file.
   const std::string& text() const { return text_; }
@@ -51,7 +51,7 @@ class CareerStore {
   const std::string& error() const { return error_; }
 
  private:
-  CareerStore(std::string name, std::string path, int fd, std::string text, SaveCalls calls);
+  CareerFile(std::string name, std::string path, int fd, std::string text, SaveCalls calls);
   bool fail(const std::string& step);
 
   std::string name_;
@@ -62,8 +62,8 @@ class CareerStore {
   std::string error_;
 };
 
-struct CareerStore::Opened {
-  std::optional<CareerStore> store;
+struct CareerFile::Opened {
+  std::optional<CareerFile> store;
   std::string error;  // "FILE: what is wrong" when store is empty
 };
 

@@ -2,7 +2,7 @@
 // come back bit for bit, that every state play leaves at the main menu reads
 // back, and that each kind of broken or out-of-reach file is refused with the
 // line and what is wrong.
-#include "app/career_file.h"
+#include "app/career_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -404,7 +404,7 @@ std::vector<BrokenCase> brokenCases() {
       {"NameOutsideTheCodePage", withValue("teamName", "\"Equipe €\""),
        at("teamName", "teamName: the name holds U+20AC, which the game cannot show")},
       {"NameWithAnUntypedControl", withValue("teamName", "\"Equipe ☻\""),
-       at("teamName", "teamName: the name holds ☻, which no key types")},
+       at("teamName", "teamName: the name holds U+263B, which no key types")},
       {"NameTooLong", withValue("managerName", "\"" + longName + "\""),
        at("managerName", "managerName: the name has 256 characters; a typed one has at most 255")},
       {"NameNoLineGives", withValue("managerName", "\"Zé \"Foguete\", o rápido\""),

@@ -1,25 +1,25 @@
-#include "app/saved_career.h"
+#include "app/posix/career_in_file.h"
 
-#include "app/career_file.h"
+#include "app/career_text.h"
 #include "console/cp850.h"
 
 namespace kart {
 
-SavedCareer::Opened SavedCareer::open(const std::string& path, SaveCalls calls) {
-  CareerStore::Opened opened = CareerStore::open(path, calls);
+CareerInFile::Opened CareerInFile::open(const std::string& path, SaveCalls calls) {
+  CareerFile::Opened opened = CareerFile::open(path, calls);
   if (!opened.store) return {std::nullopt, opened.error};
   const std::string text = opened.store->text();
-  if (text.empty()) return {SavedCareer(std::move(*opened.store), nullptr), {}};
+  if (text.empty()) return {CareerInFile(std::move(*opened.store), nullptr), {}};
   const CareerReadResult read = readCareerText(text);
   if (!read.ok()) return {std::nullopt, path + ": " + read.message()};
-  return {SavedCareer(std::move(*opened.store), &read), {}};
+  return {CareerInFile(std::move(*opened.store), &read), {}};
 }
 
 // The text is taken before the store moves into the member.
-SavedCareer::SavedCareer(CareerStore store, const CareerReadResult* continued)
-    : KeptCareer(store.text(), continued), store_(std::move(store)) {}
+CareerInFile::CareerInFile(CareerFile store, const CareerReadResult* continued)
+    : CareerSavedAtMainMenu(store.text(), continued), store_(std::move(store)) {}
 
-std::string SavedCareer::endNote() const {
+std::string CareerInFile::endNote() const {
   if (!lastKeepFailed()) return {};
   return "kartovenza: " + store_.error();
 }

@@ -1,6 +1,6 @@
 // The career file on disk: what opening refuses, saves that fail at any step
 // or are killed at any moment leave a whole file, and the lock.
-#include "app/career_store.h"
+#include "app/posix/career_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CareerStoreTest : public ::testing::Test {
+class CareerFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
@@ -36,8 +36,8 @@ class CareerStoreTest : public ::testing::Test {
   std::string file = scratch / "career.txt";
 };
 
-TEST_F(CareerStoreTest, NewFileIsCreatedEmptyAndSaved) {
-  auto opened = CareerStore::open(file);
+TEST_F(CareerFileTest, NewFileIsCreatedEmptyAndSaved) {
+  auto opened = CareerFile::open(file);
   ASSERT_TRUE(opened.store) << opened.error;
   EXPECT_EQ(opened.store->text(), "");
   EXPECT_TRUE(fs::exists(file));
@@ -47,13 +47,13 @@ TEST_F(CareerStoreTest, NewFileIsCreatedEmptyAndSaved) {
   EXPECT_EQ(names(), std::vector<std::string>{"career.txt"});
 }
 
-TEST_F(CareerStoreTest, SavingKeepsTheModeAndTheLink) {
+TEST_F(CareerFileTest, SavingKeepsTheModeAndTheLink) {
   put("old\n");
   ASSERT_EQ(chmod(file.c_str(), 0640), 0);
   const std::string link = folder + "/link.txt";
   fs::create_symlink(file, link);
   {
-    auto opened = CareerStore::open(link);
+    auto opened = CareerFile::open(link);
     ASSERT_TRUE(opened.store) << opened.error;
     EXPECT_EQ(opened.store->text(), "old\n");
     ASSERT_TRUE(opened.store->save("new\n"));
@@ -65,10 +65,10 @@ TEST_F(CareerStoreTest, SavingKeepsTheModeAndTheLink) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST_F(CareerStoreTest, RefusesWhatIsNoCareerFile) {
+TEST_F(CareerFileTest, RefusesWhatIsNoCareerFile) {
   const std::string fifo = folder + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  put(std::string(CareerStore::kLargestFile + 1, 'x'));
+  put(std::string(CareerFile::kLargestFile + 1, 'x'));
   struct Case {
     std::string path;
     std::string error;
@@ -79,29 +79,29 @@ TEST_F(CareerStoreTest, RefusesWhatIsNoCareerFile) {
            Case{file, file + ": larger than 64 KiB"},
            Case{folder + "/missing/career.txt", folder + "/missing/career.txt: No such file or directory"},
        }) {
-    auto opened = CareerStore::open(c.path);
+    auto opened = CareerFile::open(c.path);
     EXPECT_FALSE(opened.store) << c.path;
     EXPECT_EQ(opened.error, c.error);
   }
-  EXPECT_EQ(fs::file_size(file), CareerStore::kLargestFile + 1);
-  put(std::string(CareerStore::kLargestFile, 'x'));
-  EXPECT_TRUE(CareerStore::open(file).store);
+  EXPECT_EQ(fs::file_size(file), CareerFile::kLargestFile + 1);
+  put(std::string(CareerFile::kLargestFile, 'x'));
+  EXPECT_TRUE(CareerFile::open(file).store);
 }
 
-TEST_F(CareerStoreTest, ASecondGameOnTheFileIsRefused) {
-  auto first = CareerStore::open(file);
+TEST_F(CareerFileTest, ASecondGameOnTheFileIsRefused) {
+  auto first = CareerFile::open(file);
   ASSERT_TRUE(first.store);
-  auto second = CareerStore::open(file);
+  auto second = CareerFile::open(file);
   EXPECT_FALSE(second.store);
   EXPECT_EQ(second.error, file + ": in use by another game");
   // The file a save puts in its place is locked before it has the name.
   ASSERT_TRUE(first.store->save("saved\n"));
-  EXPECT_FALSE(CareerStore::open(file).store);
+  EXPECT_FALSE(CareerFile::open(file).store);
 
   // Another process is refused too, and may go on once the first game ends.
   auto opensInChild = [&] {
     const pid_t child = fork();
-    if (child == 0) _exit(CareerStore::open(file).store ? 0 : 1);
+    if (child == 0) _exit(CareerFile::open(file).store ? 0 : 1);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -109,7 +109,7 @@ TEST_F(CareerStoreTest, ASecondGameOnTheFileIsRefused) {
   EXPECT_FALSE(opensInChild());
   first.store.reset();
   EXPECT_TRUE(opensInChild());
-  EXPECT_TRUE(CareerStore::open(file).store);
+  EXPECT_TRUE(CareerFile::open(file).store);
 }
 
 // The fake calls: a write that fails once this many bytes are written, and
@@ -142,13 +142,13 @@ int fakeRename(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
-TEST_F(CareerStoreTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
+TEST_F(CareerFileTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
   const std::string oldText = "the old career\n";
   const std::string newText = "the new career, somewhat longer than the old one\n";
   put(oldText);
-  auto opened = CareerStore::open(file, {fakeWrite, fakeFsync, fakeRename});
+  auto opened = CareerFile::open(file, {fakeWrite, fakeFsync, fakeRename});
   ASSERT_TRUE(opened.store);
-  CareerStore& store = *opened.store;
+  CareerFile& store = *opened.store;
   for (std::size_t n = 0; n < newText.size(); ++n) {
     failing = Failing::Write;
     bytesLeft = n;
@@ -172,14 +172,14 @@ TEST_F(CareerStoreTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
 
 // A process that saves two texts in turn, killed at many moments: the file
 // always holds one of them whole.
-TEST_F(CareerStoreTest, AKilledSaveLeavesAWholeFile) {
+TEST_F(CareerFileTest, AKilledSaveLeavesAWholeFile) {
   const std::string a = std::string(3000, 'a') + "\n";
   const std::string b = std::string(5000, 'b') + "\n";
   put(a);
   for (int round = 0; round < 20; ++round) {
     const pid_t child = fork();
     if (child == 0) {
-      auto opened = CareerStore::open(file);
+      auto opened = CareerFile::open(file);
       if (!opened.store) _exit(1);
       for (int i = 0;; ++i) opened.store->save(i % 2 == 0 ? b : a);
     }
@@ -196,7 +196,7 @@ TEST_F(CareerStoreTest, AKilledSaveLeavesAWholeFile) {
   put(a);
   std::ofstream(folder + "/.career.txt.saving-Ab12Cd") << "half a care";
   std::ofstream(folder + "/.career.txt.backup") << "mine";
-  EXPECT_TRUE(CareerStore::open(file).store);
+  EXPECT_TRUE(CareerFile::open(file).store);
   EXPECT_EQ(names(), (std::vector<std::string>{".career.txt.backup", "career.txt"}));
 }
 
