@@ -4,10 +4,23 @@
 
 namespace kart {
 
-CareerSavedAtMainMenu::CareerSavedAtMainMenu(std::string keptText, const CareerReadResult* continued) : kept_(std::move(keptText)) {
-  if (!continued) return;
-  career_ = continued->career;
-  randomState_ = continued->randomState;
+CareerStart chooseCareerStart(std::optional<std::string> kept, const CareerStartRules& rules) {
+  CareerStart start;
+  if (!kept) return start;
+  start.keptText = std::move(*kept);
+  start.read = readCareerText(start.keptText);
+  if (start.read.ok()) {
+    start.continues = rules.continueReadable();
+  } else {
+    start.refused = !rules.startOverUnread(start.read);
+  }
+  return start;
+}
+
+CareerSavedAtMainMenu::CareerSavedAtMainMenu(const CareerStart& start) : kept_(start.keptText) {
+  if (!start.continues) return;
+  career_ = start.read.career;
+  randomState_ = start.read.randomState;
   continues_ = true;
 }
 

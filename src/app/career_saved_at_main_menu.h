@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/career_text.h"
@@ -12,6 +14,29 @@
 #include "console/console.h"
 
 namespace kart {
+
+// How a platform answers the two questions of a start.
+struct CareerStartRules {
+  // Whether a kept career that reads is continued: the terminal always
+  // continues it, the page asks the player.
+  std::function<bool()> continueReadable;
+  // Told why the kept text does not read; true starts a new career that
+  // replaces it (the page, which sets the text aside first), false refuses
+  // to run (the terminal, which must not lose a file it cannot read).
+  std::function<bool(const CareerReadResult& why)> startOverUnread;
+};
+
+// The career a run starts from, chosen from what is kept.
+struct CareerStart {
+  std::string keptText;    // what is kept now; empty for nothing
+  CareerReadResult read;   // what reading keptText gave
+  bool continues = false;  // the run continues read.career
+  bool refused = false;    // keptText does not read and the platform stops
+};
+
+// Nothing kept starts a new career; a text that reads is continued or not as
+// the rules say, and one that does not is handed to them.
+CareerStart chooseCareerStart(std::optional<std::string> kept, const CareerStartRules& rules);
 
 class CareerSavedAtMainMenu {
  public:
@@ -31,10 +56,9 @@ class CareerSavedAtMainMenu {
   int play(Console& console);
 
  protected:
-  // keptText is what is kept now (empty for nothing). Given the career read
-  // from it, the run continues that career; otherwise a new career starts,
-  // and replaces keptText at its first main menu.
-  CareerSavedAtMainMenu(std::string keptText, const CareerReadResult* continued);
+  // The run continues the career of a start that continues; otherwise a new
+  // career starts, and replaces the kept text at its first main menu.
+  explicit CareerSavedAtMainMenu(const CareerStart& start);
   CareerSavedAtMainMenu(CareerSavedAtMainMenu&&) = default;
   CareerSavedAtMainMenu& operator=(CareerSavedAtMainMenu&&) = delete;
 

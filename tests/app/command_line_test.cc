@@ -159,7 +159,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
   fs::create_directory(folder + "/dir");
   std::ofstream(folder + "/held.txt") << good;
   auto held = CareerFile::open(folder + "/held.txt");
-  ASSERT_TRUE(held.store);
+  ASSERT_TRUE(held.file);
   for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
            {"dir", "dir: not a regular file"},
            {"fifo", "fifo: not a regular file"},

@@ -273,9 +273,9 @@ const asideFull = `{
 }`;
 const unreadCases = [
   ['is set aside and told; a new career starts and takes its place', null,
-    /^A carreira guardada não pôde ser lida \(line 1: .+\): ficou à parte, em kartovenza\.career\.unread, e uma nova começa\.$/],
+    /^A carreira guardada não pôde ser lida \(linha 1: .+\): ficou à parte, em kartovenza\.career\.unread, e uma nova começa\.$/],
   ['and cannot be set aside is told and left as it is; the new career is not kept', asideFull,
-    /^A carreira guardada não pôde ser lida \(line 1: .+\) nem posta à parte: uma nova começa, sem ser guardada/],
+    /^A carreira guardada não pôde ser lida \(linha 1: .+\) nem posta à parte: uma nova começa, sem ser guardada/],
 ];
 for (const [name, script, told] of unreadCases) {
   test(`a kept text that does not read back ${name}`, async () => {

@@ -1,6 +1,8 @@
 // Opening, locking and safely replacing the career file with POSIX calls.
 #include "app/posix/career_file.h"
 
+#include "app/career_text.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,20 +11,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace kart {
 namespace {
 
 std::string reason(int error) { return std::strerror(error); }
-
-// A file named through a symbolic link is kept where the link points, so that
-// saving replaces the file and not the link.
-std::string resolvedPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-  return path;
-}
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -36,27 +31,74 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int openForLock(const std::string& path) {
+// Where a name leads, so that saving replaces the file and not a symbolic
+// link to it: the file itself, or for a file that does not exist yet, the
+// name in its folder that the last link gives. Empty, with why set, when the
+// links go round or the folder to create it in does not exist.
+std::string resolvedPath(const std::string& given, std::string& why) {
+  std::string path = given;
+  for (int link = 0; link < 40; ++link) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+    if (errno != ENOENT) return path;  // opening it tells why
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+      // Nothing of that name: it is created in its folder, which must exist.
+      if (::realpath(folderOf(path).c_str(), resolved) == nullptr) {
+        why = path == given ? reason(errno) : "leads to " + escapedForMessage(path) + ": " + reason(errno);
+        return {};
+      }
+      return std::string(resolved) + "/" + nameOf(path);
+    }
+    if (!S_ISLNK(entry.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+    if (size < 0) return path;
+    target.resize(static_cast<std::size_t>(size));
+    const bool besideIt = target.starts_with('/') || path.find('/') == std::string::npos;
+    path = besideIt ? target : folderOf(path) + "/" + target;
+  }
+  why = reason(ELOOP);
+  return {};
+}
+
+// The file is opened, or created when no file of that name exists.
+int openForLock(const std::string& path, bool& created) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  created = false;
   const int fd = ::open(path.c_str(), flags);
   if (fd >= 0 || errno != ENOENT) return fd;
+  created = true;
   return ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
 }
 
-// A save in progress is written to ".NAME.saving-" and six random characters
-// beside the file.
-std::string temporaryPrefix(const std::string& path) { return "." + nameOf(path) + ".saving-"; }
+// A save in progress is written beside the file, to ".kartovenza-", a hash of
+// the file's name, "-" and six random characters: a name that always fits,
+// however long the file's own, and is not another career file's.
+constexpr std::size_t kRandomPart = 6;
+
+std::string temporaryPrefix(const std::string& path) {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (const char c : nameOf(path)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string prefix = ".kartovenza-";
+  for (int shift = 60; shift >= 0; shift -= 4) prefix += kHex[(hash >> shift) & 0xF];
+  return prefix + "-";
+}
 
 // Removes what saves killed half-way left behind; only the holder of the
-// lock saves, so none of them is in progress.
+// lock saves, so none of them is in progress. Earlier versions named them
+// ".NAME.saving-" and six random characters.
 void removeLeftovers(const std::string& path) {
   DIR* folder = ::opendir(folderOf(path).c_str());
   if (folder == nullptr) return;
-  const std::string prefix = temporaryPrefix(path);
+  const std::string prefixes[] = {temporaryPrefix(path), "." + nameOf(path) + ".saving-"};
   while (const dirent* entry = ::readdir(folder)) {
     const std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) {
-      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    for (const std::string& prefix : prefixes) {
+      if (name.size() == prefix.size() + kRandomPart && name.starts_with(prefix)) {
+        ::unlinkat(::dirfd(folder), entry->d_name, 0);
+      }
     }
   }
   ::closedir(folder);
@@ -71,12 +113,16 @@ int renameCall(const char* from, const char* to) { return ::rename(from, to); }
 SaveCalls posixSaveCalls() { return {writeCall, fsyncCall, renameCall}; }
 
 CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
-  const std::string path = resolvedPath(given);
-  auto failure = [&](const std::string& what) { return Opened{std::nullopt, given + ": " + what}; };
+  const std::string name = escapedForMessage(given);
+  auto failure = [&](const std::string& what) { return Opened{std::nullopt, name + ": " + what}; };
   // Another game may rename a new file over the name between our open and
   // our lock; the lock then holds a file that has no name, and we try again.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = openForLock(path);
+    std::string why;
+    const std::string path = resolvedPath(given, why);
+    if (path.empty()) return failure(why);
+    bool created = false;
+    const int fd = openForLock(path, created);
     if (fd < 0) {
       if (errno == EEXIST) continue;  // created by someone else just now
       return failure(reason(errno));
@@ -88,6 +134,10 @@ CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) return refuse(reason(errno));
     if (!S_ISREG(opened.st_mode)) return refuse("not a regular file");
+    // A save would replace it whole; what its owner made read-only stays.
+    if (!created && ((opened.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+      return refuse("read-only; the game keeps the career only in a file it may write");
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) return refuse("in use by another game");
       return refuse(reason(errno));
@@ -108,7 +158,7 @@ CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
       if (text.size() > kLargestFile) return refuse("larger than 64 KiB");
     }
     removeLeftovers(path);
-    return Opened{CareerFile(given, path, fd, std::move(text), calls), {}};
+    return Opened{CareerFile(name, path, fd, std::move(text), calls), {}};
   }
   return failure("keeps being replaced by another program");
 }

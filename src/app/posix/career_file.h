@@ -1,10 +1,13 @@
 // A career file on disk: opened, checked and locked once at start, then
 // replaced whole at every save.
 //
+// A file named through a symbolic link is kept where the link leads, created
+// there when it does not exist yet, as an editor does.
+//
 // A save writes a temporary file in the same folder, flushes it to the disk,
 // locks it and renames it over the file, then syncs the folder, so that a
 // crash, a kill or a full disk at any moment leaves either the old text or
-// the new one. The lock is an advisory flock() held for as long as the store
+// the new one. The lock is an advisory flock() held for as long as the object
 // lives; since the renamed file is locked before its rename, the name is
 // never without a lock, and a second game on the same file is refused.
 #pragma once
@@ -32,8 +35,9 @@ class CareerFile {
 
   struct Opened;
   // Opens the file, creating it empty when it does not exist, and locks it.
-  // Refuses a file that is not a regular file, is larger than the limit or
-  // is in use by another game. Messages start with the file's name.
+  // Refuses a file that is not a regular file, is read-only, is larger than
+  // the limit or is in use by another game. Messages start with the file's
+  // name, its bytes other than printable ASCII escaped.
   static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
 
   CareerFile(CareerFile&& other) noexcept;
@@ -42,7 +46,7 @@ class CareerFile {
 
   // What the file held when it was opened; empty for a new file.
   const std::string& text() const { return text_; }
-  // The name the file was opened by, for messages.
+  // The name the file was opened by, escaped for messages.
   const std::string& name() const { return name_; }
 
   // Replaces the file's text. On failure the file keeps its old text, the
@@ -63,8 +67,8 @@ class CareerFile {
 };
 
 struct CareerFile::Opened {
-  std::optional<CareerFile> store;
-  std::string error;  // "FILE: what is wrong" when store is empty
+  std::optional<CareerFile> file;
+  std::string error;  // "FILE: what is wrong" when file is empty
 };
 
 }  // namespace kart

@@ -1,27 +1,26 @@
 #include "app/posix/career_in_file.h"
 
-#include "app/career_text.h"
 #include "console/cp850.h"
 
 namespace kart {
 
 CareerInFile::Opened CareerInFile::open(const std::string& path, SaveCalls calls) {
   CareerFile::Opened opened = CareerFile::open(path, calls);
-  if (!opened.store) return {std::nullopt, opened.error};
-  const std::string text = opened.store->text();
-  if (text.empty()) return {CareerInFile(std::move(*opened.store), nullptr), {}};
-  const CareerReadResult read = readCareerText(text);
-  if (!read.ok()) return {std::nullopt, path + ": " + read.message()};
-  return {CareerInFile(std::move(*opened.store), &read), {}};
+  if (!opened.file) return {std::nullopt, opened.error};
+  std::optional<std::string> kept;
+  if (!opened.file->text().empty()) kept = opened.file->text();
+  const CareerStart start = chooseCareerStart(std::move(kept), {[] { return true; },
+                                                                [](const CareerReadResult&) { return false; }});
+  if (start.refused) return {std::nullopt, opened.file->name() + ": " + start.read.message()};
+  return {CareerInFile(std::move(*opened.file), start), {}};
 }
 
-// The text is taken before the store moves into the member.
-CareerInFile::CareerInFile(CareerFile store, const CareerReadResult* continued)
-    : CareerSavedAtMainMenu(store.text(), continued), store_(std::move(store)) {}
+CareerInFile::CareerInFile(CareerFile file, const CareerStart& start)
+    : CareerSavedAtMainMenu(start), file_(std::move(file)) {}
 
 std::string CareerInFile::endNote() const {
   if (!lastKeepFailed()) return {};
-  return "kartovenza: " + store_.error();
+  return "kartovenza: " + file_.error();
 }
 
 void showEndNote(TextScreen& screen, const std::string& utf8Note) {

@@ -2,13 +2,11 @@
 // saved to it before every main menu (CareerSavedAtMainMenu).
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
-#include "app/posix/career_file.h"
 #include "app/career_saved_at_main_menu.h"
-#include "career/career_state.h"
+#include "app/posix/career_file.h"
 #include "console/text_screen.h"
 
 namespace kart {
@@ -17,20 +15,21 @@ class CareerInFile final : public CareerSavedAtMainMenu {
  public:
   struct Opened;
   // Opens and locks the file and reads the career in it. An empty or new file
-  // starts a new career. The error names the file, the line and what is wrong.
+  // starts a new career; one that does not read is refused, unchanged. The
+  // error names the file, the line and what is wrong.
   static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
 
   CareerInFile(CareerInFile&&) = default;
 
   // After the game: when the last save failed, one line saying so, for the
-  // last row of the screen; empty otherwise.
+  // last row of the screen and for standard error; empty otherwise.
   std::string endNote() const;
 
  private:
-  CareerInFile(CareerFile store, const CareerReadResult* continued);
-  bool keep(const std::string& text) override { return store_.save(text); }
+  CareerInFile(CareerFile file, const CareerStart& start);
+  bool keep(const std::string& text) override { return file_.save(text); }
 
-  CareerFile store_;
+  CareerFile file_;
 };
 
 struct CareerInFile::Opened {

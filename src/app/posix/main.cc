@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
   kart::Console console(terminal, clock, timeOfDay);
   kart::CareerState career;
   const int status = saved ? saved->play(console) : kart::runGame(console, career);
-  if (saved && !saved->endNote().empty()) kart::showEndNote(console.screen(), saved->endNote());
-  return terminal.finish(console.screen(), status);
+  const std::string note = saved ? saved->endNote() : std::string();
+  if (!note.empty()) kart::showEndNote(console.screen(), note);
+  const int exitStatus = terminal.finish(console.screen(), status);
+  // The screen's row cuts the note; the whole line follows the given-back terminal.
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  return exitStatus;
 }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "app/career_text.h"
 #include "app/career_saved_at_main_menu.h"
 #include "console/console.h"
 #include "console/web/web_terminal.h"
@@ -55,8 +54,7 @@ std::optional<std::string> keptText() {
 
 class CareerInPage final : public kart::CareerSavedAtMainMenu {
  public:
-  CareerInPage(std::string keptText, const kart::CareerReadResult* continued)
-      : CareerSavedAtMainMenu(std::move(keptText), continued) {}
+  explicit CareerInPage(const kart::CareerStart& start) : CareerSavedAtMainMenu(start) {}
 
  private:
   // The page says so itself when the browser refuses to keep it.
@@ -73,19 +71,15 @@ int main() {
   kart::WebTerminal terminal;
   kart::Console console(terminal, clock, timeOfDay);
   // A kept career that reads back is offered to continue; one that does not
-  // is told, and a new career starts (the page sets the text aside first).
-  const std::optional<std::string> kept = keptText();
-  kart::CareerReadResult read;
-  bool continues = false;
-  if (kept) {
-    read = kart::readCareerText(*kept);
-    if (read.ok()) {
-      continues = pageOfferToContinue() != 0;
-    } else {
-      const std::string message = read.message();
-      pageCareerUnread(message.data(), static_cast<int>(message.size()));
-    }
-  }
-  CareerInPage career(kept.value_or(""), continues ? &read : nullptr);
+  // is told in Portuguese, and a new career starts (the page sets the text
+  // aside first).
+  const kart::CareerStart start =
+      kart::chooseCareerStart(keptText(), {[] { return pageOfferToContinue() != 0; },
+                                           [](const kart::CareerReadResult& why) {
+                                             const std::string note = why.portugueseMessage();
+                                             pageCareerUnread(note.data(), static_cast<int>(note.size()));
+                                             return true;
+                                           }});
+  CareerInPage career(start);
   return terminal.finish(console.screen(), career.play(console));
 }

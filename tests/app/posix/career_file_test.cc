@@ -38,11 +38,11 @@ class CareerFileTest : public ::testing::Test {
 
 TEST_F(CareerFileTest, NewFileIsCreatedEmptyAndSaved) {
   auto opened = CareerFile::open(file);
-  ASSERT_TRUE(opened.store) << opened.error;
-  EXPECT_EQ(opened.store->text(), "");
+  ASSERT_TRUE(opened.file) << opened.error;
+  EXPECT_EQ(opened.file->text(), "");
   EXPECT_TRUE(fs::exists(file));
-  ASSERT_TRUE(opened.store->save("first\n")) << opened.store->error();
-  ASSERT_TRUE(opened.store->save("second\n")) << opened.store->error();
+  ASSERT_TRUE(opened.file->save("first\n")) << opened.file->error();
+  ASSERT_TRUE(opened.file->save("second\n")) << opened.file->error();
   EXPECT_EQ(contents(), "second\n");
   EXPECT_EQ(names(), std::vector<std::string>{"career.txt"});
 }
@@ -54,9 +54,9 @@ TEST_F(CareerFileTest, SavingKeepsTheModeAndTheLink) {
   fs::create_symlink(file, link);
   {
     auto opened = CareerFile::open(link);
-    ASSERT_TRUE(opened.store) << opened.error;
-    EXPECT_EQ(opened.store->text(), "old\n");
-    ASSERT_TRUE(opened.store->save("new\n"));
+    ASSERT_TRUE(opened.file) << opened.error;
+    EXPECT_EQ(opened.file->text(), "old\n");
+    ASSERT_TRUE(opened.file->save("new\n"));
   }
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(contents(), "new\n");
@@ -80,36 +80,36 @@ TEST_F(CareerFileTest, RefusesWhatIsNoCareerFile) {
            Case{folder + "/missing/career.txt", folder + "/missing/career.txt: No such file or directory"},
        }) {
     auto opened = CareerFile::open(c.path);
-    EXPECT_FALSE(opened.store) << c.path;
+    EXPECT_FALSE(opened.file) << c.path;
     EXPECT_EQ(opened.error, c.error);
   }
   EXPECT_EQ(fs::file_size(file), CareerFile::kLargestFile + 1);
   put(std::string(CareerFile::kLargestFile, 'x'));
-  EXPECT_TRUE(CareerFile::open(file).store);
+  EXPECT_TRUE(CareerFile::open(file).file);
 }
 
 TEST_F(CareerFileTest, ASecondGameOnTheFileIsRefused) {
   auto first = CareerFile::open(file);
-  ASSERT_TRUE(first.store);
+  ASSERT_TRUE(first.file);
   auto second = CareerFile::open(file);
-  EXPECT_FALSE(second.store);
+  EXPECT_FALSE(second.file);
   EXPECT_EQ(second.error, file + ": in use by another game");
   // The file a save puts in its place is locked before it has the name.
-  ASSERT_TRUE(first.store->save("saved\n"));
-  EXPECT_FALSE(CareerFile::open(file).store);
+  ASSERT_TRUE(first.file->save("saved\n"));
+  EXPECT_FALSE(CareerFile::open(file).file);
 
   // Another process is refused too, and may go on once the first game ends.
   auto opensInChild = [&] {
     const pid_t child = fork();
-    if (child == 0) _exit(CareerFile::open(file).store ? 0 : 1);
+    if (child == 0) _exit(CareerFile::open(file).file ? 0 : 1);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
   EXPECT_FALSE(opensInChild());
-  first.store.reset();
+  first.file.reset();
   EXPECT_TRUE(opensInChild());
-  EXPECT_TRUE(CareerFile::open(file).store);
+  EXPECT_TRUE(CareerFile::open(file).file);
 }
 
 // The fake calls: a write that fails once this many bytes are written, and
@@ -147,8 +147,8 @@ TEST_F(CareerFileTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
   const std::string newText = "the new career, somewhat longer than the old one\n";
   put(oldText);
   auto opened = CareerFile::open(file, {fakeWrite, fakeFsync, fakeRename});
-  ASSERT_TRUE(opened.store);
-  CareerFile& store = *opened.store;
+  ASSERT_TRUE(opened.file);
+  CareerFile& store = *opened.file;
   for (std::size_t n = 0; n < newText.size(); ++n) {
     failing = Failing::Write;
     bytesLeft = n;
@@ -180,8 +180,8 @@ TEST_F(CareerFileTest, AKilledSaveLeavesAWholeFile) {
     const pid_t child = fork();
     if (child == 0) {
       auto opened = CareerFile::open(file);
-      if (!opened.store) _exit(1);
-      for (int i = 0;; ++i) opened.store->save(i % 2 == 0 ? b : a);
+      if (!opened.file) _exit(1);
+      for (int i = 0;; ++i) opened.file->save(i % 2 == 0 ? b : a);
     }
     usleep(static_cast<useconds_t>(500 + round * 350));
     kill(child, SIGKILL);
@@ -196,7 +196,7 @@ TEST_F(CareerFileTest, AKilledSaveLeavesAWholeFile) {
   put(a);
   std::ofstream(folder + "/.career.txt.saving-Ab12Cd") << "half a care";
   std::ofstream(folder + "/.career.txt.backup") << "mine";
-  EXPECT_TRUE(CareerFile::open(file).store);
+  EXPECT_TRUE(CareerFile::open(file).file);
   EXPECT_EQ(names(), (std::vector<std::string>{".career.txt.backup", "career.txt"}));
 }
 
