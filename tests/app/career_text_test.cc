@@ -375,10 +375,19 @@ std::vector<BrokenCase> brokenCases() {
       {"NoVersion", "Kartovenza career, format x" + body, "line 1: not a career file of this game"},
       {"NewerVersion", "Kartovenza career, format 2" + body,
        "line 1: written by a newer version of the game (format 2; this one reads up to 1)"},
+      {"NewerVersionOfManyDigits", "Kartovenza career, format 99999999999999999999" + body,
+       "line 1: written by a newer version of the game (format 99999999999999999999; this one reads up to 1)"},
+      {"VersionZero", "Kartovenza career, format 000" + body, "line 1: not a career file of this game"},
+      {"VersionWithASign", "Kartovenza career, format +1" + body, "line 1: not a career file of this game"},
       {"NotKeyValue", replaced("wins", "wins=7"), at("wins", "not a line of the form \"key = value\"")},
       {"EmptyLine", replaced("wins", "\nwins = 7"), at("wins", "not a line of the form \"key = value\"")},
       {"CarriageReturn", replaced("wins", "wins = 7\r"), at("wins", "the line ends with a carriage return")},
       {"UnknownKey", replaced("wins", "victories = 7"), at("wins", "unknown key \"victories\"")},
+      // What a file holds is quoted with every byte but printable ASCII escaped.
+      {"KeyWithTerminalControls", replaced("wins", "\x1b]0;PWNED\a\x1b[2J\"\\\xC3\xA9 = 7"),
+       at("wins", "unknown key \"\\x1b]0;PWNED\\x07\\x1b[2J\\\"\\\\\\xc3\\xa9\"")},
+      {"KeyWithANul", replaced("wins", std::string("mon\0ey = 7", 11)), at("wins", "unknown key \"mon\\0ey\"")},
+      {"ValueWithTerminalControls", withValue("money", "1\x1b[2J"), at("money", "money: \"1\\x1b[2J\" is not a whole number")},
       {"DuplicateKey", replaced("wins", "season = 2005"),
        at("wins", "\"season\" again (first on line " + std::to_string(lineOf("season")) + ")")},
       {"MissingKey", replaced("randomState", ""), "line 52: the file ends without \"randomState\""},
@@ -460,6 +469,41 @@ TEST_P(BrokenCareerFile, IsRefusedWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(CareerFile, BrokenCareerFile, ::testing::ValuesIn(brokenCases()),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The page tells the reason in Portuguese: its kind, and the field if known.
+TEST(CareerFile, RefusalsAreToldInPortugueseByKind) {
+  struct Case {
+    std::string text;
+    CareerFault fault;
+    std::string portuguese;
+  };
+  const std::string body = preparedText().substr(preparedText().find('\n'));
+  for (const Case& c : {
+           Case{"", CareerFault::Empty, "linha 1: o arquivo está vazio"},
+           Case{"Kartovenza\n", CareerFault::NotACareer, "linha 1: não é um arquivo de carreira deste jogo"},
+           Case{"Kartovenza career, format 3" + body, CareerFault::NewerFormat,
+                "linha 1: gravado por uma versão mais nova do jogo"},
+           Case{replaced("wins", "wins = 7\r"), CareerFault::CarriageReturn,
+                "linha " + std::to_string(lineOf("wins")) + ": a linha termina com um retorno de carro"},
+           Case{replaced("wins", "wins=7"), CareerFault::NotKeyValue,
+                "linha " + std::to_string(lineOf("wins")) + ": não é uma linha da forma \"chave = valor\""},
+           Case{replaced("wins", "\x1b[2J = 7"), CareerFault::UnknownKey,
+                "linha " + std::to_string(lineOf("wins")) + ": chave desconhecida"},
+           Case{replaced("wins", "season = 2005"), CareerFault::RepeatedKey,
+                "linha " + std::to_string(lineOf("wins")) + ": season: chave repetida"},
+           Case{replaced("randomState", ""), CareerFault::MissingKey,
+                "linha 52: randomState: o arquivo termina sem esta chave"},
+           Case{withValue("money", "1.5"), CareerFault::BadValue,
+                "linha " + std::to_string(lineOf("money")) + ": money: valor mal escrito"},
+           Case{withValue("raceNumber", "13"), CareerFault::Unreachable,
+                "linha " + std::to_string(lineOf("raceNumber")) + ": raceNumber: valor a que nenhuma partida chega"},
+       }) {
+    const CareerReadResult read = readCareerText(c.text);
+    SCOPED_TRACE(read.message());
+    EXPECT_EQ(read.fault, c.fault);
+    EXPECT_EQ(read.portugueseMessage(), c.portuguese);
+  }
+}
 
 }  // namespace
 }  // namespace kart

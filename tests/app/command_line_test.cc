@@ -160,10 +160,13 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
   std::ofstream(folder + "/held.txt") << good;
   auto held = CareerFile::open(folder + "/held.txt");
   ASSERT_TRUE(held.file);
+  std::ofstream(folder + "/read-only.txt") << good;
+  ASSERT_EQ(chmod((folder + "/read-only.txt").c_str(), 0444), 0);
   for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
            {"dir", "dir: not a regular file"},
            {"fifo", "fifo: not a regular file"},
            {"held.txt", "held.txt: in use by another game"},
+           {"read-only.txt", "read-only.txt: read-only; the game keeps the career only in a file it may write"},
        }) {
     const Outcome r = run({"-c", name}, folder);
     EXPECT_EQ(r.status, 2) << name;
@@ -171,6 +174,40 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(testing::fileText(folder + "/held.txt"), good);
+  EXPECT_EQ(testing::fileText(folder + "/read-only.txt"), good);
+}
+
+// A save that fails: the note on the last row is cut at 79 columns, so the
+// whole line follows on standard error once the terminal is given back.
+TEST_F(ProgramTest, AFailedSaveIsToldWholeOnStandardError) {
+  const std::string sub = folder + "/" + std::string(60, 'f');
+  fs::create_directory(sub);
+  const std::string file = sub + "/career.txt";
+  const std::string err = folder + "/.err";
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(input[0], 0);
+    close(input[1]);
+    dup2(open("/dev/null", O_WRONLY), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    execl(KART_BINARY, KART_BINARY, "--career", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  // Once the game holds the file, its folder goes: the first save fails.
+  for (int i = 0; i < 1000 && !fs::exists(file); ++i) usleep(10000);
+  fs::remove_all(sub);
+  const std::string answers = "1\nAna\nAzul\n3\n";
+  EXPECT_EQ(write(input[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+  close(input[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(testing::fileText(err),
+            "kartovenza: career not saved to " + file + ": No such file or directory (creating a temporary file)\n");
+  fs::remove(err);
 }
 
 }  // namespace

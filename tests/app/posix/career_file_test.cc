@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -65,9 +66,43 @@ TEST_F(CareerFileTest, SavingKeepsTheModeAndTheLink) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// Names up to the longest a folder takes, and links to a file not made yet,
+// which is made where the link leads.
+TEST_F(CareerFileTest, LongNamesAndLinksToNoFileYetAreSaved) {
+  for (const std::size_t length : {std::size_t{241}, std::size_t{NAME_MAX}}) {
+    const std::string name(length, 'a');
+    {
+      auto opened = CareerFile::open(folder + "/" + name);
+      ASSERT_TRUE(opened.file) << opened.error;
+      ASSERT_TRUE(opened.file->save("long\n")) << opened.file->error();
+    }
+    EXPECT_EQ(testing::fileText(folder + "/" + name), "long\n");
+    EXPECT_EQ(names(), std::vector<std::string>{name});
+    fs::remove(folder + "/" + name);
+  }
+  fs::create_directory(folder + "/real");
+  const std::string link = folder + "/dangling";
+  fs::create_symlink("real/none.txt", link);
+  {
+    auto opened = CareerFile::open(link);
+    ASSERT_TRUE(opened.file) << opened.error;
+    EXPECT_EQ(opened.file->text(), "");
+    ASSERT_TRUE(opened.file->save("made\n")) << opened.file->error();
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(testing::fileText(folder + "/real/none.txt"), "made\n");
+}
+
 TEST_F(CareerFileTest, RefusesWhatIsNoCareerFile) {
   const std::string fifo = folder + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string readOnly = folder + "/read-only.txt";
+  std::ofstream(readOnly) << "kept\n";
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  fs::create_symlink("nowhere/none.txt", folder + "/lost");
+  fs::create_symlink("loop", folder + "/loop");
+  const std::string controls = folder + "/\x1b]0;x\a\n";  // its name is told escaped
+  fs::create_directory(controls);
   put(std::string(CareerFile::kLargestFile + 1, 'x'));
   struct Case {
     std::string path;
@@ -78,12 +113,18 @@ TEST_F(CareerFileTest, RefusesWhatIsNoCareerFile) {
            Case{fifo, fifo + ": not a regular file"},
            Case{file, file + ": larger than 64 KiB"},
            Case{folder + "/missing/career.txt", folder + "/missing/career.txt: No such file or directory"},
+           Case{readOnly, readOnly + ": read-only; the game keeps the career only in a file it may write"},
+           Case{folder + "/lost",
+                folder + "/lost: leads to " + folder + "/nowhere/none.txt: No such file or directory"},
+           Case{folder + "/loop", folder + "/loop: Too many levels of symbolic links"},
+           Case{controls, folder + "/\\x1b]0;x\\x07\\x0a: not a regular file"},
        }) {
     auto opened = CareerFile::open(c.path);
     EXPECT_FALSE(opened.file) << c.path;
     EXPECT_EQ(opened.error, c.error);
   }
   EXPECT_EQ(fs::file_size(file), CareerFile::kLargestFile + 1);
+  EXPECT_EQ(testing::fileText(readOnly), "kept\n");
   put(std::string(CareerFile::kLargestFile, 'x'));
   EXPECT_TRUE(CareerFile::open(file).file);
 }
