@@ -13,8 +13,10 @@
 //                         and insert on output: CSI P Del, CSI 4h Ins, CSI J
 //                         Ctrl+End, CSI K Shift+End, CSI 2J Shift+Home, CSI 2K
 //                         Shift+Del, CSI M Ctrl+Del, CSI L Ctrl+Ins
-//   the keypad            SS3 M Enter, SS3 p-y digits, SS3 j k l m n o X
-//                         operators (application keypad mode)
+//   the keypad            SS3 M Enter, SS3 j k l m o X operators, and SS3
+//                         p-y n as the editing keys they are with NumLock
+//                         off (application keypad mode; with NumLock on the
+//                         terminals send the digits and "." themselves)
 //   modifiers             CSI 1;m X and CSI n;m ~ (xterm), rxvt's final bytes
 //                         ^ (Ctrl), $ (Shift), @ (Ctrl+Shift), CSI a-d (Shift
 //                         arrows) and SS3 a-d (Ctrl arrows)
@@ -163,11 +165,21 @@ constexpr std::optional<KeyRow> ss3Key(unsigned char final) {
     case 'k': return typedKey('+');
     case 'l': return typedKey(',');
     case 'm': return typedKey('-');
-    case 'n': return typedKey('.');
     case 'o': return typedKey('/');
-    default:
-      if (final >= 'p' && final <= 'y') return typedKey(static_cast<char>('0' + final - 'p'));
-      return std::nullopt;
+    // urxvt, st and tmux send the keypad's digit keys as SS3 p-y and its "."
+    // as SS3 n only while NumLock is off, when the keys are the PC's Ins,
+    // End, Down, PgDn, Left, (the middle key), Right, Home, Up, PgUp and Del.
+    case 'p': return kInsert;
+    case 'q': return kEnd;
+    case 'r': return kDown;
+    case 's': return kPage;
+    case 't': return kLeft;
+    case 'v': return kRight;
+    case 'w': return kHome;
+    case 'x': return kUp;
+    case 'y': return kPage;
+    case 'n': return kDelete;
+    default: return std::nullopt;  // SS3 u, the middle key, is no key (as CSI E)
   }
 }
 

@@ -54,9 +54,12 @@ class TerminalDevice {
   // A line input or key wait may have a deadline too: the moment that
   // settles an unfinished key sequence (a lone Esc).
   virtual InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) = 0;
-  // Puts the terminal back as it was before the program started. The last
-  // screen stays on display with the cursor shown below the last output.
-  virtual void restore() = 0;
+  // The end of the program, which its entry point calls with the screen as
+  // the program left it: the screen stays on display, the terminal goes back
+  // as it was before the program started, with the cursor shown below the
+  // last output. Returns the exit status: the given one, or the platform's
+  // own when the terminal failed.
+  virtual int finish(const TextScreen& screen, int status) = 0;
 };
 
 }  // namespace kart

@@ -116,20 +116,22 @@ TEST_F(TypedName, CtrlOpenBracketIsEscAndClearsTheLine) {
 
 // The keypad is in application mode while the game runs, so that tmux's
 // keypad Enter ends the line (in numeric mode tmux sends a line feed, which
-// is Ctrl+J) and the keypad's digits and operators type what they show; once
-// the game ends the keypad is as it was.
-TEST_F(TypedName, KeypadKeysTypeWhatTheyShowAndKeypadEnterEndsTheLine) {
+// is Ctrl+J) and the operators type what they show. tmux's own keypad digit
+// and point keys are what a keypad with NumLock off sends (SS3 p-y, SS3 n),
+// which edit: KP4 is Left and KP. is Del; with NumLock on a terminal sends
+// plain digits. Once the game ends the keypad is as it was.
+TEST_F(TypedName, KeypadKeysTypeOrEditAndKeypadEnterEndsTheLine) {
   TmuxSession game;
   ASSERT_TRUE(game.reachNameEntry());
   EXPECT_TRUE(game.keypadApplicationMode());
-  game.keys({"KP1", "KP2", "KP+", "KP-", "KP.", "KP*", "KP/", "KP0", "KP9"});
-  ASSERT_TRUE(game.waitUntil([&] { return game.row(5) == kNamePrompt + "12+-.*/09"; })) << game.row(5);
+  game.keys({"1", "2", ".", "KP+", "KP-", "KP*", "KP/", "KP4", "KP.", "KP1", "0", "9"});
+  ASSERT_TRUE(game.waitUntil([&] { return game.row(5) == kNamePrompt + "12.+-*09"; })) << game.row(5);
   game.keys({"KPEnter"});
   ASSERT_TRUE(game.waitFor("Nome da sua equipe:"));
   game.keys({"KPEnter"});
   ASSERT_TRUE(game.waitFor("Sua Escolha :"));
-  EXPECT_EQ(game.row(8).substr(39), "Manager 12+-.*/09");
-  game.keys({"KP3", "KPEnter"});
+  EXPECT_EQ(game.row(8).substr(39), "Manager 12.+-*09");
+  game.keys({"3", "KPEnter"});
   EXPECT_EQ(game.waitForExit(), 0);
   EXPECT_FALSE(game.keypadApplicationMode());
 }

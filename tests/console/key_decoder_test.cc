@@ -133,14 +133,43 @@ TEST(KeyDecoder, CursorKeysInEveryTerminalsForm) {
   });
 }
 
-// The keypad in application keypad mode (which the game turns on, so that
-// tmux's keypad Enter is not a line feed): every key types what it shows.
-TEST(KeyDecoder, KeypadInApplicationMode) {
+// The keypad as each terminal sends it while the game runs: application
+// keypad mode (so that tmux's keypad Enter is not a line feed), except on the
+// Linux console, left numeric. With NumLock on every key types what it shows;
+// with NumLock off the keys 0-9 and "." are Ins, End, Down, PgDn, Left, the
+// middle key, Right, Home, Up, PgUp and Del. Each line: keypad 4 7 1 . 0 6,
+// then 2 8 3 9 5, then Enter.
+TEST(KeyDecoder, KeypadEditsWithNumLockOffAndTypesWithNumLockOn) {
+  constexpr const char* kDigits = "'4' '7' '1' '.' '0' '6' '2' '8' '3' '9' '5' Enter";
+  constexpr const char* kEditing = "Left Home End Delete Insert Right Bell Bell Bell Bell Enter";
+  const std::string numLockOn = "471.06283" "95\r";
+  const std::string numLockOnSs3Enter = "471.06283" "95\x1bOM";
+  struct Terminal {
+    const char* name;
+    std::string numLockOff;
+    std::string numLockOn;
+  };
+  const std::vector<Terminal> terminals = {
+      {"xterm, VTE", "\x1b[D\x1b[H\x1b[F\x1b[3~\x1b[2~\x1b[C\x1b[B\x1b[A\x1b[6~\x1b[5~\x1b[E\x1bOM",
+       numLockOnSs3Enter},
+      {"kitty", "\x1b[D\x1b[H\x1b[F\x1b[3~\x1b[2~\x1b[C\x1b[B\x1b[A\x1b[6~\x1b[5~\x1b[E\r", numLockOn},
+      {"urxvt, st, tmux, screen",
+       "\x1bOt\x1bOw\x1bOq\x1bOn\x1bOp\x1bOv\x1bOr\x1bOx\x1bOs\x1bOy\x1bOu\x1bOM", numLockOnSs3Enter},
+      {"urxvt numeric mode", "\x1b[D\x1b[7~\x1b[8~\x1b[3~\x1b[2~\x1b[C\x1b[B\x1b[A\x1b[6~\x1b[5~\x1b[E\r",
+       numLockOn},
+      {"Linux console (numeric)", "\x1b[D\x1b[1~\x1b[4~\x1b[3~\x1b[2~\x1b[C\x1b[B\x1b[A\x1b[6~\x1b[5~\x1b[G\r",
+       numLockOn},
+  };
+  for (const Terminal& terminal : terminals) {
+    SCOPED_TRACE(terminal.name);
+    expectTable({{terminal.numLockOff.c_str(), kEditing}, {terminal.numLockOn.c_str(), kDigits}});
+  }
+  // The operators type themselves in either mode.
   expectTable({
-      {"\x1bOM", "Enter"},
-      {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy", "'0' '1' '2' '3' '4' '5' '6' '7' '8' '9'"},
-      {"\x1bOo\x1bOj\x1bOm\x1bOk\x1bOn\x1bOl\x1bOX", "'/' '*' '-' '+' '.' ',' '='"},
+      {"\x1bOo\x1bOj\x1bOm\x1bOk\x1bOl\x1bOX", "'/' '*' '-' '+' ',' '='"},
+      {"/*-+", "'/' '*' '-' '+'"},
       {"\x1bOI\x1bO ", "Tab ' '"},
+      {"\x1bO5t\x1bO5v", "WordLeft WordRight"},  // with Ctrl, as old terminals put it
   });
 }
 

@@ -69,11 +69,15 @@ class ScriptedTerminal : public TerminalDevice {
   }
   void bell() override { ++bells; }
   InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, std::string& bytes) override;
-  void restore() override { ++restores; }
+  int finish(const TextScreen& screen, int status) override {
+    ++finishes;
+    last = screen;
+    return status;
+  }
 
   int presents = 0;
   int bells = 0;
-  int restores = 0;
+  int finishes = 0;
   int timedWaits = 0;
   TextScreen last;
   std::vector<TextScreen> shownAtPauses;  // the screen at the start of each timed wait

@@ -7,15 +7,15 @@
 //   save the termios (each time the -> put it back at once, typed-ahead keys
 //     terminal is taken)              dropped (they do not reach the shell)
 //   raw mode                       -> (the saved termios, above)
-//   autowrap off, bracketed paste, -> autowrap on, bracketed paste off,
-//   application keypad                numeric keypad
-//   hidden cursor, window cleared  -> SGR reset, default cursor shape, cursor
-//                                     shown where the screen's cursor is; the
-//                                     last screen stays (no alternate screen)
+//   the modes of terminal_modes.h  -> undone, last first
+//   window cleared                 -> SGR reset, default cursor shape, cursor
+//                                     where the screen's cursor is; the last
+//                                     screen stays (no alternate screen)
 #include "console/posix/posix_terminal.h"
 
 #include "console/escape_sequences.h"
 #include "console/posix/posix_signals.h"
+#include "console/terminal_modes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -141,12 +141,12 @@ void PosixTerminal::enterRawMode() {
   if (::tcsetattr(input_, TCSADRAIN, &raw) == 0) shellModes_ = false;
 }
 
+TerminalModeChoice PosixTerminal::modeChoice() const {
+  return {.keyboard = inputIsTerminal_, .applicationKeypad = keypadApplication_};
+}
+
 std::string PosixTerminal::setupSequence() const {
-  std::string out;
-  out += escape::kAutowrapOff;                             // the last column never wraps
-  if (inputIsTerminal_) out += escape::kBracketedPasteOn;  // pasted text is marked
-  if (keypadApplication_) out += escape::kKeypadApplication;
-  out += escape::kCursorHidden;                                         // until line input shows it
+  std::string out = terminalModesSet(modeChoice());
   out += renderer_.blankColors() + std::string(escape::kHomeAndErase);  // the window cleared to black
   return out;
 }
@@ -155,10 +155,7 @@ std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   std::string out;
   out += escape::kAttributesReset;        // colours and blink back to the terminal's
   out += renderer_.defaultCursorShape();  // the cursor shape the user had
-  if (keypadApplication_) out += escape::kKeypadNumeric;
-  if (inputIsTerminal_) out += escape::kBracketedPasteOff;
-  out += escape::kAutowrapOn;
-  out += escape::kCursorShown;
+  out += terminalModesUndone(modeChoice());
   // The cursor at the start of the line below the last output, so that what
   // the shell prints next starts a line of its own.
   if (screen.cursorColumn() > 1) {

@@ -18,6 +18,7 @@
 #include "console/piped_keys.h"
 #include "console/platform.h"
 #include "console/renderer.h"
+#include "console/terminal_modes.h"
 #include "console/text_screen.h"
 
 namespace kart {
@@ -72,13 +73,14 @@ class PosixTerminal : public TerminalDevice {
   // the last output; puts the terminal back; after a failed write, names the
   // error in one line on standard error. Returns the exit status: the given
   // one, or 1 when the output failed.
-  int finish(const TextScreen& screen, int status);
+  int finish(const TextScreen& screen, int status) override;
   // The same steps with the last screen presented. Safe to call more than
   // once; the destructor calls it too.
-  void restore() override;
+  void restore();
 
  private:
   void enterRawMode();
+  TerminalModeChoice modeChoice() const;
   std::string setupSequence() const;
   std::string resetSequence(const TextScreen& screen) const;
   // Whether the terminal's foreground process group is this process's (or

@@ -9,9 +9,13 @@
 #include <cmath>
 
 #include "console/escape_sequences.h"
+#include "console/terminal_modes.h"
 
 namespace kart {
 namespace {
+
+// Keys are typed in the page; its keypad is left as it is.
+constexpr TerminalModeChoice kModes{.keyboard = true, .applicationKeypad = false};
 
 // clang-format off
 EM_JS(void, pageWrite, (const char* data, int length), {
@@ -56,11 +60,8 @@ TimeOfDay WebTimeOfDayClock::now() {
 
 WebTerminal::WebTerminal() : renderer_(ColorMode::TrueColor, CursorStyle::Decscusr) {
   renderer_.setWindowSize(kRows, kColumns);
-  std::string setup;
-  setup += escape::kAutowrapOff;       // column 80 never wraps
-  setup += escape::kBracketedPasteOn;  // a paste is marked, as in a terminal
-  setup += escape::kCursorHidden;      // until line input shows it
-  setup += renderer_.blankColors();    // the window black
+  std::string setup = terminalModesSet(kModes);
+  setup += renderer_.blankColors();  // the window black
   setup += escape::kHomeAndErase;
   write(setup);
 }
@@ -100,9 +101,7 @@ void WebTerminal::restore() {
   }
   out += escape::kAttributesReset;
   out += renderer_.defaultCursorShape();
-  out += escape::kBracketedPasteOff;
-  out += escape::kAutowrapOn;
-  out += escape::kCursorShown;
+  out += terminalModesUndone(kModes);
   write(out);
 }
 

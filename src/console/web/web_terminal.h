@@ -37,13 +37,13 @@ class WebTerminal : public TerminalDevice {
   // its input, and the break is Ctrl+C's own byte. Keys come as they are
   // typed, whatever the kind of wait.
   InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
-  // The last screen stays, without the legend, with the cursor shown.
-  void restore() override;
   // The end of the program: the screen as it was left stays, the widget's
   // modes go back, and the page hears the exit status, which is returned.
-  int finish(const TextScreen& screen, int status);
+  int finish(const TextScreen& screen, int status) override;
 
  private:
+  // The last screen stays, without the legend, with the cursor shown.
+  void restore();
   void write(const std::string& bytes);
 
   Renderer renderer_;

@@ -561,7 +561,7 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
     out += drain(20ms);
     const std::string tail = out.substr(std::min(out.find("Bem-vindo"), out.size()));
     EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << ::testing::PrintToString(tail);
-    EXPECT_NE(tail.find("\x1b>\x1b[?2004l\x1b[?7h\x1b[?25h"), std::string::npos) << ::testing::PrintToString(tail);
+    EXPECT_NE(tail.find("\x1b[?25h\x1b>\x1b[?2004l\x1b[?7h"), std::string::npos) << ::testing::PrintToString(tail);
   }
 }
 
@@ -645,7 +645,9 @@ TEST_F(PseudoTerminal, EndOfInputAtAPromptLeavesTheCursorOnTheNextLine) {
     } catch (const ProgramExit& exit) {
       status = exit.status;
     }
-    _exit(terminal.finish(console.screen(), status));
+    // Through the platform interface, as the entry points end.
+    TerminalDevice& device = terminal;
+    _exit(device.finish(console.screen(), status));
   });
   ASSERT_GT(child, 0);
   close(keys[0]);
