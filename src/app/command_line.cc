@@ -3,6 +3,9 @@
 // other arguments.
 #include "app/command_line.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #ifndef KART_BUILD_VERSION
@@ -98,7 +101,21 @@ std::string versionText() {
   std::string text = "kartovenza " + std::string(kGameVersion);
   const std::string_view build = KART_BUILD_VERSION;
   if (!build.empty()) text += " (build " + std::string(build) + ")";
-  return text + "\n";
+  return text +
+         "\n"
+         "Copyright 2026 The Kartovenza developers.\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+int printOnStandardOutput(const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  // As coreutils do: a full disk or a closed pipe must not pass in silence.
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "kartovenza: write error: %s\n", std::strerror(error));
+  return 1;
 }
 
 std::string wrongLineText(const CommandLine& line) {

@@ -21,6 +21,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();    // for --help, on standard output
 std::string versionText();  // for --version, on standard output
+// Writes the text of --help or --version to standard output: status 0, or 1
+// with "write error" and the reason on standard error when it cannot be written.
+int printOnStandardOutput(const std::string& text);
 // For a wrong command line, on standard error: one line with the usage hint.
 std::string wrongLineText(const CommandLine& line);
 

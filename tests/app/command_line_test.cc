@@ -28,9 +28,10 @@ struct Outcome {
   int status = -1;
 };
 
-// Runs the game in a folder with its input at end of file.
-Outcome run(const std::vector<std::string>& arguments, const std::string& folder) {
-  const std::string out = folder + "/.out";
+// Runs the game in a folder with its input at end of file; its standard
+// output goes to a file read back, or to outputPath when given.
+Outcome run(const std::vector<std::string>& arguments, const std::string& folder, const char* outputPath = nullptr) {
+  const std::string out = outputPath != nullptr ? outputPath : folder + "/.out";
   const std::string err = folder + "/.err";
   const pid_t child = fork();
   if (child == 0) {
@@ -47,8 +48,9 @@ Outcome run(const std::vector<std::string>& arguments, const std::string& folder
   }
   int status = 0;
   waitpid(child, &status, 0);
-  Outcome result{testing::fileText(out), testing::fileText(err), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
-  fs::remove(out);
+  Outcome result{outputPath != nullptr ? "" : testing::fileText(out), testing::fileText(err),
+                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  if (outputPath == nullptr) fs::remove(out);
   fs::remove(err);
   return result;
 }
@@ -99,9 +101,24 @@ TEST_F(ProgramTest, CommandLines) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(names().empty());
   }
-  // One line, ending with a new line.
+  // The version line, then the licence in a few lines, as GNU programs give it.
   const std::string version = run({"--version"}, folder).out;
-  EXPECT_EQ(version.find('\n'), version.size() - 1);
+  EXPECT_EQ(version.substr(version.find('\n')),
+            "\nCopyright 2026 The Kartovenza developers.\n"
+            "License MIT: <https://opensource.org/licenses/MIT>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+// --help and --version on a full device: the failed write is told, as
+// coreutils tell it, and the status is 1.
+TEST_F(ProgramTest, WriteErrorOfHelpAndVersion) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const Outcome r = run({option}, folder, "/dev/full");
+    EXPECT_EQ(r.err, "kartovenza: write error: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 // Without arguments the game runs as it always did: here its input ends at

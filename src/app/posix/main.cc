@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
     case kart::CommandLine::Action::Version: {
       const std::string text =
           line.action == kart::CommandLine::Action::Help ? kart::usageText() : kart::versionText();
-      std::fputs(text.c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return kart::printOnStandardOutput(text);
     }
     case kart::CommandLine::Action::Wrong:
       std::fputs(kart::wrongLineText(line).c_str(), stderr);
