@@ -82,7 +82,8 @@ EraseFill eraseFillFor(const ColorEnvironment& environment) {
   }
   for (std::string_view family : {"xterm", "vte", "gnome", "kitty", "rxvt", "st", "linux"}) {
     // The family alone or with a variant after a dash ("st-256color", not "stterm").
-    if (term == family || (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-')) {
+    if (term == family ||
+        (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-')) {
       return EraseFill::CurrentBackground;
     }
   }
