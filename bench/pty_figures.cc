@@ -10,6 +10,8 @@
 //  - wake-ups: how often the game blocked during the opening's 3-second pause
 //    (voluntary context switches), which is once per deadline without a
 //    polling loop;
+//  - bytes: what the game writes from its start to the logo (the terminal's
+//    set-up and the first frame) and to the title menu's prompt;
 //  - idle: CPU ticks and wake-ups over 10 seconds at the title menu's prompt;
 //  - echo: a key byte written into the terminal until the first byte of its
 //    echo comes out, one key at a time with a pause between, as typed;
@@ -141,6 +143,7 @@ std::uint64_t measureStart(const std::string& game, const std::string& baseline)
 void measureSession(const std::string& game, std::uint64_t baselinePeakKiB) {
   PtyChild child({game});
   const auto logo = child.readUntil([&] { return child.rowHas(12, "@ @@ @@ @"); }, 2 * kSeconds);
+  const std::uint64_t bytesToLogo = child.bytesRead();
   const auto presentation = child.readUntil([&] { return child.rowHas(13, "O MAIS REAL JOGO"); }, 4 * kSeconds);
   if (!logo || !presentation) return failed("game session", "the opening screens did not appear");
   child.readFor(kSettle);
@@ -150,6 +153,10 @@ void measureSession(const std::string& game, std::uint64_t baselinePeakKiB) {
   if (!title) return failed("game session", "the title menu's prompt did not appear");
   child.readFor(kSettle);
   const auto idleStart = sampleProcess(child.pid());
+  rows.push_back({"bytes: start to the logo, the terminal's set-up included", std::to_string(bytesToLogo) + " B",
+                  "(reported)", "-", Verdict::Reported});
+  rows.push_back({"bytes: start to the title menu's prompt", std::to_string(child.bytesRead()) + " B", "(reported)",
+                  "-", Verdict::Reported});
   rows.push_back(pauseRow("pause 2 s: game's opening (real binary)", *presentation - *logo, 36));
   rows.push_back(pauseRow("pause 3 s: game's opening (real binary)", *title - *presentation, 55));
   if (inPause && idleStart) {

@@ -8,9 +8,10 @@
 //
 // Usage: transition_bytes [--listing FILE] [--curses-log FILE]
 // Prints rows of the budget table: each menu redraw after the unmatched
-// answer against the minimum and against curses, and the totals of the first
-// frame, one race, the season and the whole run. The listing has one line per
-// transition; the curses log is what curses wrote.
+// answer against the minimum and against curses, the first frame against
+// curses (and, reported, as a full paint), and the totals of one race, the
+// season and the whole run. The listing has one line per transition; the
+// curses log is what curses wrote.
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -187,7 +188,13 @@ int run(const char* cursesLog, const char* listing) {
   terminal.defaultLine = [&] { return career.season > firstSeason ? std::string("3") : std::string("1"); };
 
   std::vector<Transition> transitions;
+  // The first frame as a terminal whose erase leaves its own colours gets it.
+  std::size_t firstFullPaint = 0;
   terminal.onPresent = [&](const TextScreen& screen) {
+    if (transitions.empty()) {
+      Renderer fullPaint(renderer.colorMode(), renderer.cursorStyle(), EraseFill::DefaultBackground);
+      firstFullPaint = fullPaint.render(screen).size();
+    }
     Transition t;
     t.index = transitions.size();
     t.season = static_cast<int>(career.season - firstSeason) + 1;
@@ -232,8 +239,6 @@ int run(const char* cursesLog, const char* listing) {
                     "-", "-", Verdict::Missed});
   }
 
-  Totals first;
-  first.add(transitions.front());
   Totals race;
   Totals season;
   Totals all;
@@ -246,7 +251,17 @@ int run(const char* cursesLog, const char* listing) {
       worst = &t;
     }
   }
-  rows.push_back(totalsRow("first frame (full paint)", first));
+  const Transition& opening = transitions.front();
+  const double cursesFirst = static_cast<double>(opening.curses);
+  FigureRow firstFrame = atMost("first frame, xterm (erase in black, blanks left to it)",
+                                static_cast<double>(opening.rendered), 1.5 * cursesFirst, "B",
+                                "<= 1.5 x curses (" + std::to_string(opening.curses) + " B); minimum " +
+                                    std::to_string(opening.minimum.total()) + " B");
+  firstFrame.ratio = fixed(static_cast<double>(opening.rendered) / cursesFirst, 2);  // against curses itself
+  rows.push_back(firstFrame);
+  rows.push_back({"first frame, full paint (tmux, GNU screen without bce, others)",
+                  std::to_string(firstFullPaint) + " B", "(reported) curses " + std::to_string(opening.curses) + " B",
+                  fixed(static_cast<double>(firstFullPaint) / cursesFirst, 2), Verdict::Reported});
   rows.push_back(totalsRow("race 1, Grand Prix to the next race question", race));
   rows.push_back(totalsRow("season 1, races 1-11 and season end", season));
   rows.push_back(totalsRow("whole scripted run", all));

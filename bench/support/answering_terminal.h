@@ -62,14 +62,14 @@ class AnsweringTerminal : public TerminalDevice {
 };
 
 // A game played headless by an AnsweringTerminal on a virtual clock, with the
-// renderer of a 16-colour terminal, for the programs that measure a career.
+// renderer of a 16-colour xterm, for the programs that measure a career.
 struct HeadlessGame {
   testing::VirtualClock clock;
   testing::FixedTimeOfDay timeOfDay;
   AnsweringTerminal terminal{clock};
   Console console{terminal, clock, timeOfDay};
   CareerState career;
-  Renderer renderer{ColorMode::Standard16, CursorStyle::Decscusr};
+  Renderer renderer{ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::CurrentBackground};
 };
 
 // A typed line cut into the byte groups a terminal sends for one key each:

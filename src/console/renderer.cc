@@ -11,6 +11,9 @@
 //   (OPOST) then makes no difference.
 // - Every cell carries an explicit background, black included, so that a
 //   terminal with a light default background still shows a black screen.
+//   Only where an erase paints the background in force (bce) does a full
+//   repaint leave to the erase, done in the blank's colours, the cells that
+//   are that blank.
 // - No byte below 32 other than ESC, CR and LF is sent: the PC glyphs of the
 //   control characters are written as their Unicode characters.
 #include "console/renderer.h"
@@ -67,7 +70,28 @@ CursorStyle cursorStyleFor(std::string_view term) {
   return term == "linux" || term.starts_with("linux-") ? CursorStyle::LinuxConsole : CursorStyle::Decscusr;
 }
 
-Renderer::Renderer(ColorMode colors, CursorStyle cursorStyle) : colors_(colors), cursorStyle_(cursorStyle) {}
+EraseFill eraseFillFor(const ColorEnvironment& environment) {
+  // tmux erases in the background in force too, but keeps what it erased as
+  // cleared cells in its default foreground, which capture-pane and copy mode
+  // do not report: the pane would no longer hold the screen cell for cell.
+  // Checked first: whichever multiplexer is innermost, one of them is tmux.
+  if (!environment.tmux.empty()) return EraseFill::DefaultBackground;
+  const std::string_view term = environment.term;
+  if (!environment.screenSession.empty() || term.starts_with("screen")) {
+    return contains(term, "bce") ? EraseFill::CurrentBackground : EraseFill::DefaultBackground;
+  }
+  for (std::string_view family : {"xterm", "vte", "gnome", "kitty", "rxvt", "st", "linux"}) {
+    // The family alone or with a variant after a dash ("st-256color", not "stterm").
+    if (term == family ||
+        (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-')) {
+      return EraseFill::CurrentBackground;
+    }
+  }
+  return EraseFill::DefaultBackground;
+}
+
+Renderer::Renderer(ColorMode colors, CursorStyle cursorStyle, EraseFill erase)
+    : colors_(colors), cursorStyle_(cursorStyle), erase_(erase) {}
 
 std::string_view Renderer::defaultCursorShape() const {
   return cursorStyle_ == CursorStyle::LinuxConsole ? escape::kLinuxCursorDefaultShape
@@ -75,6 +99,10 @@ std::string_view Renderer::defaultCursorShape() const {
 }
 
 std::string Renderer::blankColors() const { return attributeSequence(std::nullopt, ScreenCell{}); }
+
+bool Renderer::isEraseBlank(const ScreenCell& cell) const {
+  return cell.character == ' ' && attributesOf(cell) == attributesOf(ScreenCell{});
+}
 
 void Renderer::appendColor(std::string& out, int pc, bool background) const {
   switch (colors_) {
@@ -219,7 +247,7 @@ void Renderer::clearWindow(std::string& out) {
   cursor_ = Place{1, 1};
   cursorVisible_.reset();
   cursorShape_.reset();
-  blankBeyondScreen(out);
+  if (erase_ == EraseFill::DefaultBackground) blankBeyondScreen(out);
 }
 
 void Renderer::blankBeyondScreen(std::string& out) {
@@ -241,10 +269,16 @@ std::string Renderer::render(const TextScreen& screen) {
   std::string out;
   const bool full = !known_;
   if (full) clearWindow(out);
+  // Where the erase filled the window with the blank in force, a cell that
+  // is that very blank (space, colours and blink alike) is already shown.
+  const bool erasedToBlank = full && erase_ == EraseFill::CurrentBackground;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const ScreenCell cell = screen.displayCell(row, column);
-      if (full || shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] != cell) {
+      ScreenCell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      if (erasedToBlank && isEraseBlank(cell)) {
+        shown = cell;
+      } else if (full || shown != cell) {
         writeCell(out, row, column, cell);
       }
     }

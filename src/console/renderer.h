@@ -30,7 +30,13 @@ enum class CursorStyle : std::uint8_t {
   LinuxConsole,  // CSI ? Ps c: the Linux console would print DECSCUSR's "q"
 };
 
-// The environment variables that choose the colour mode.
+// What an erase leaves in the cells it blanks.
+enum class EraseFill : std::uint8_t {
+  DefaultBackground,  // the terminal's own background: a full repaint writes every cell
+  CurrentBackground,  // the background in force (bce): a full repaint writes only what is not blank
+};
+
+// The environment variables that tell the renderer what the terminal does.
 struct ColorEnvironment {
   std::string_view term = {};           // TERM
   std::string_view colorTerm = {};      // COLORTERM
@@ -46,16 +52,24 @@ struct ColorEnvironment {
 // naming 256 colours the palette; else 16 colours.
 ColorMode colorModeFor(const ColorEnvironment& environment);
 CursorStyle cursorStyleFor(std::string_view term);
+// Erases fill with the background in force in xterm, VTE, kitty, rxvt, st
+// and on the Linux console, by TERM; inside GNU screen (STY set, or a TERM of
+// screen outside tmux) only with its bce on, which a TERM naming bce tells.
+// Inside tmux (TMUX set, or a TERM of tmux carried over ssh), and in any
+// other terminal, every cell is painted.
+EraseFill eraseFillFor(const ColorEnvironment& environment);
 
 class Renderer {
  public:
-  explicit Renderer(ColorMode colors = ColorMode::Standard16, CursorStyle cursorStyle = CursorStyle::Decscusr);
+  explicit Renderer(ColorMode colors = ColorMode::Standard16, CursorStyle cursorStyle = CursorStyle::Decscusr,
+                    EraseFill erase = EraseFill::DefaultBackground);
 
   // The bytes that bring the terminal from what it shows to the screen
   // (the legend over row 25 included). Empty when nothing changed.
   std::string render(const TextScreen& screen);
   // Forgets what the terminal shows (after a resize, a resume, or at start):
-  // the next render clears the window to black and draws every cell.
+  // the next render clears the window to black and draws every cell, or,
+  // where the erase itself paints black, every cell that is not blank.
   void invalidate() { known_ = false; }
   // The terminal window's size, 0 when not known. A full repaint also blanks
   // what lies beyond the 80x25 screen in black, since an erase alone leaves
@@ -72,6 +86,7 @@ class Renderer {
 
   ColorMode colorMode() const { return colors_; }
   CursorStyle cursorStyle() const { return cursorStyle_; }
+  EraseFill eraseFill() const { return erase_; }
 
  private:
   struct Attributes {
@@ -94,10 +109,13 @@ class Renderer {
   // What the terminal is told of a cell's attributes (no colours without colour).
   Attributes attributesOf(const ScreenCell& cell) const;
   std::string attributeSequence(const std::optional<Attributes>& from, const ScreenCell& cell) const;
+  // Whether the cell looks exactly like one the full repaint's erase leaves.
+  bool isEraseBlank(const ScreenCell& cell) const;
   void appendColor(std::string& out, int pcColor, bool background) const;
 
   ColorMode colors_;
   CursorStyle cursorStyle_;
+  EraseFill erase_;
   bool known_ = false;  // whether shown_ and the fields below describe the terminal
   std::array<std::array<ScreenCell, kColumns>, kRows> shown_{};
   // What the terminal is known to be in; nullopt where it is not known.

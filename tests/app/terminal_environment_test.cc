@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game.h"
+#include "career/menus.h"
+#include "console/cp850.h"
+#include "support/harness.h"
 #include "support/tmux_session.h"
 
 namespace kart {
@@ -51,6 +55,40 @@ INSTANTIATE_TEST_SUITE_P(
         Colours{"NoColor", "NO_COLOR=1 COLORTERM=truecolor", VtColor{}, VtColor{}},
         Colours{"EmptyNoColorIsNoRequest", "NO_COLOR= TERM=xterm", VtColor::ansi(1), VtColor::ansi(0)}),
     testing::CaseName());
+
+// tmux erases in the background in force, but holds what it erased as
+// cleared cells in its own default foreground, which capture-pane does not
+// report. The game therefore paints every cell there: the pane holds the
+// opening's logo cell for cell, each blank a written space, light grey on
+// black, as the screen has it.
+TEST(FirstFrameInTmux, ThePaneHoldsEveryCellOfTheScreen) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  testing::Harness h;
+  h.screen().enterTextMode();
+  h.runOnce(runOpening);
+  ASSERT_FALSE(h.terminal.shownAtPauses.empty());
+  const TextScreen& logo = h.terminal.shownAtPauses[0];
+
+  TmuxSession game(80, 25, "TERM=tmux-256color");
+  ASSERT_TRUE(game.waitFor("@@"));
+  const testing::VtInterpreter pane = game.screen(true);
+  // PC colour -> the 256-colour palette's nearest to the CGA shade.
+  static constexpr int kPalette[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  int mismatches = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const ScreenCell want = logo.displayCell(row, column);
+      const testing::VtCell& got = pane.cell(row, column);
+      const bool same = got.character == cp850ToUnicode(want.character) &&
+                        got.foreground == VtColor::palette(kPalette[want.foreground]) &&
+                        got.background == VtColor::palette(kPalette[want.background]) && got.blink == want.blink;
+      if (!same && ++mismatches <= 3) ADD_FAILURE() << "cell " << row << "," << column << "\n" << game.capture(true);
+    }
+  }
+  ASSERT_TRUE(game.reachTitleMenu());
+  game.keys({"3", "Enter"});
+  EXPECT_EQ(game.waitForExit(), 0) << game.errors();
+}
 
 TEST(DumbTerminal, IsRefusedWithOneLineBeforeTheTerminalIsTouched) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <random>
+#include <tuple>
 
 #include "support/vt_interpreter.h"
 
@@ -76,6 +79,92 @@ TextScreen colourfulScreen() {
 
 class RendererModes : public ::testing::TestWithParam<ColorMode> {};
 
+// Whether the terminal's erase takes the background in force: the VT
+// interpreter's does; a terminal whose erase leaves its own default colours
+// is modelled by dropping the erase, so that only what is written shows.
+struct Terminal {
+  const char* name;
+  EraseFill erase;
+};
+void PrintTo(const Terminal& t, std::ostream* out) { *out << t.name; }
+constexpr Terminal kBce{"Bce", EraseFill::CurrentBackground};
+constexpr Terminal kNoBce{"NoBce", EraseFill::DefaultBackground};
+
+void feedAs(const Terminal& terminal, VtInterpreter& vt, std::string out) {
+  if (terminal.erase == EraseFill::DefaultBackground) {
+    for (std::size_t at; (at = out.find("\x1b[2J")) != std::string::npos;) out.erase(at, 4);
+  }
+  vt.feed(out);
+}
+
+class FirstFrame : public ::testing::TestWithParam<std::tuple<ColorMode, Terminal>> {
+ protected:
+  ColorMode mode() const { return std::get<0>(GetParam()); }
+  const Terminal& terminal() const { return std::get<1>(GetParam()); }
+  Renderer renderer() const { return Renderer(mode(), CursorStyle::Decscusr, terminal().erase); }
+};
+
+// Every character and colour pair, spaces in every colour and blinking among
+// them: only the blank the erase leaves (a space, light grey on black) may be
+// left out, and the window shows every cell exactly, colours included.
+TEST_P(FirstFrame, ShowsEveryCharacterAndColour) {
+  const TextScreen screen = colourfulScreen();
+  Renderer r = renderer();
+  VtInterpreter vt(25, 80);
+  feedAs(terminal(), vt, r.render(screen));
+  expectShows(vt, screen, mode());
+}
+
+// A screen of a few words, as the opening's: on a bce terminal the erase
+// does the blanks, on any other every cell is written; either way the
+// window shows the screen cell for cell, and later diffs stay in step.
+TEST_P(FirstFrame, ASparseScreenAndTheDiffsAfterIt) {
+  TextScreen screen;
+  screen.moveCursor(8, 9);
+  screen.printText("@@ @  @@ @@", false);
+  screen.moveCursor(12, 10);
+  screen.setColors(Colour::Yellow, Colour::Black);
+  screen.printText("  ", false);  // blanks in another colour: written, as any cell
+  screen.setColors(Colour::LightGrey, Colour::Blue);
+  screen.printText("azul", false);
+  screen.showCursor(false);
+  Renderer r = renderer();
+  VtInterpreter vt(25, 80);
+  const std::string first = r.render(screen);
+  feedAs(terminal(), vt, first);
+  expectShows(vt, screen, mode());
+  if (terminal().erase == EraseFill::CurrentBackground) {
+    EXPECT_LT(first.size(), 200u) << ::testing::PrintToString(first);
+  } else {
+    EXPECT_GT(first.size(), 2000u);  // 2000 cells, each written
+  }
+  screen.moveCursor(8, 1);
+  screen.printText("ab", false);
+  screen.moveCursor(12, 10);
+  screen.printText("x", false);
+  vt.feed(r.render(screen));
+  expectShows(vt, screen, mode());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, FirstFrame,
+                         ::testing::Combine(::testing::Values(ColorMode::Standard16, ColorMode::Palette256,
+                                                              ColorMode::TrueColor, ColorMode::NoColor),
+                                            ::testing::Values(kBce, kNoBce)));
+
+// The bytes of the two: the bce frame is the erase and then only the cells
+// that are not the erase's blank.
+TEST(FirstFrame, OnABceTerminalOnlyWhatIsNotBlankIsWritten) {
+  TextScreen screen;
+  screen.moveCursor(3, 5);
+  screen.setColors(Colour::Green, Colour::Black);
+  screen.printText("Bem-vindo", false);
+  screen.showCursor(false);
+  EXPECT_EQ(Renderer(ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::CurrentBackground).render(screen),
+            "\x1b[0;37;40m\x1b[H\x1b[2J\x1b[3;5H\x1b[32mBem-vindo\x1b[?25l");
+  const std::string full = Renderer(ColorMode::Standard16).render(screen);
+  EXPECT_EQ(std::count(full.begin(), full.end(), ' '), 80 * 25 - 9);
+}
+
 TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColour) {
   const TextScreen screen = colourfulScreen();
   Renderer renderer(GetParam());
@@ -85,6 +174,22 @@ TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColour) {
   // The rest of the window was cleared to black, not to the default colour.
   EXPECT_EQ(vt.cell(30, 100).background, expectedColor(GetParam(), 0));
   EXPECT_EQ(vt.cell(10, 81).character, U' ');
+}
+
+// Where the erase paints black, what lies beyond the screen is left to it.
+TEST_P(RendererModes, OnABceTerminalTheWindowBeyondTheScreenIsLeftToTheErase) {
+  TextScreen screen;
+  screen.moveCursor(3, 5);
+  screen.printText("Bem-vindo", false);
+  Renderer renderer(GetParam(), CursorStyle::Decscusr, EraseFill::CurrentBackground);
+  renderer.setWindowSize(30, 100);
+  const std::string out = renderer.render(screen);
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 0) << ::testing::PrintToString(out);
+  VtInterpreter vt(30, 100);
+  vt.feed(out);
+  expectShows(vt, screen, GetParam());
+  EXPECT_EQ(vt.cell(30, 100).background, expectedColor(GetParam(), 0));
+  EXPECT_EQ(vt.cell(10, 81).background, expectedColor(GetParam(), 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, RendererModes,
@@ -280,13 +385,21 @@ TEST(Renderer, InvalidateRepaintsOverWhateverTheTerminalShows) {
 
 // Many random edits, each rendered as a diff: the cheap moves and the
 // rewritten gaps must always land on the right cells.
-TEST(Renderer, RandomEditsStayInStepWithTheTerminal) {
+class RandomEdits : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(RandomEdits, StayInStepWithTheTerminal) {
   std::mt19937 random(20020);
   TextScreen screen;
-  Renderer renderer(ColorMode::Palette256);
+  Renderer renderer(ColorMode::Palette256, CursorStyle::Decscusr, GetParam().erase);
   VtInterpreter vt(25, 80);
-  vt.feed(renderer.render(screen));
+  feedAs(GetParam(), vt, renderer.render(screen));
   for (int round = 0; round < 300; ++round) {
+    if (round % 100 == 99) {
+      renderer.invalidate();  // a repaint after a resize or a resume
+      vt.feed("\x1b[0;33;41m\x1b[2J\x1b[5;5Hgarbage");
+      feedAs(GetParam(), vt, renderer.render(screen));
+      expectShows(vt, screen, ColorMode::Palette256);
+    }
     const int edits = static_cast<int>(random() % 6);
     for (int e = 0; e < edits; ++e) {
       screen.moveCursor(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
@@ -306,6 +419,9 @@ TEST(Renderer, RandomEditsStayInStepWithTheTerminal) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothErases, RandomEdits, ::testing::Values(kBce, kNoBce),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Renderer, ColorModeFromTheEnvironment) {
   struct Case {
@@ -341,6 +457,44 @@ TEST(Renderer, ColorModeFromTheEnvironment) {
   }
   EXPECT_EQ(cursorStyleFor("linux"), CursorStyle::LinuxConsole);
   EXPECT_EQ(cursorStyleFor("xterm-256color"), CursorStyle::Decscusr);
+}
+
+TEST(Renderer, EraseFillFromTheEnvironment) {
+  struct Case {
+    ColorEnvironment environment;
+    EraseFill erase;
+  };
+  constexpr EraseFill bce = EraseFill::CurrentBackground;
+  constexpr EraseFill paint = EraseFill::DefaultBackground;
+  const Case cases[] = {
+      {{.term = "xterm"}, bce},
+      {{.term = "xterm-256color"}, bce},  // VTE and xterm
+      {{.term = "xterm-kitty"}, bce},
+      {{.term = "rxvt-unicode-256color"}, bce},
+      {{.term = "st-256color"}, bce},
+      {{.term = "linux"}, bce},
+      {{.term = "vte-256color"}, bce},
+      {{.term = "stterm"}, paint},  // not st: a family is the name or the name and a dash
+      {{.term = "vt100"}, paint},
+      {{.term = "ansi"}, paint},
+      {{.term = ""}, paint},
+      // tmux: every cell painted, whatever its TERM says, and a TERM of tmux
+      // carried over ssh (no TMUX there) too.
+      {{.term = "tmux-256color", .tmux = "/tmp/tmux-1000/default,99,0"}, paint},
+      {{.term = "xterm-256color", .tmux = "/tmp/tmux-1000/default,99,0"}, paint},
+      {{.term = "screen-bce", .screenSession = "1.pts-0.host", .tmux = "/tmp/tmux-1000/default,99,0"}, paint},
+      {{.term = "tmux-256color"}, paint},
+      // GNU screen: only with its bce on, which its TERM then names.
+      {{.term = "screen"}, paint},
+      {{.term = "screen.xterm-256color", .screenSession = "1.pts-0.host"}, paint},
+      {{.term = "xterm-256color", .screenSession = "1.pts-0.host"}, paint},
+      {{.term = "screen-bce", .screenSession = "1.pts-0.host"}, bce},
+      {{.term = "screen-256color-bce"}, bce},
+  };
+  for (const Case& c : cases) {
+    const ColorEnvironment& e = c.environment;
+    EXPECT_EQ(eraseFillFor(e), c.erase) << "TERM=" << e.term << " STY=" << e.screenSession << " TMUX=" << e.tmux;
+  }
 }
 
 }  // namespace

@@ -229,13 +229,14 @@ std::string TmuxSession::capture(bool withEscapes) {
   return run(std::string("capture-pane -p") + (withEscapes ? " -e" : ""));
 }
 
-VtInterpreter TmuxSession::screen() {
+VtInterpreter TmuxSession::screen(bool trailingBlanks) {
   const int columns = std::atoi(paneFormat("#{pane_width}").c_str());
   const int rows = std::atoi(paneFormat("#{pane_height}").c_str());
   VtInterpreter vt(rows, columns);
   // Row by row from column 1: the colour state carries over from the row
   // before, as capture-pane writes it.
-  const std::vector<std::string> captured = lines(capture(true));
+  const std::vector<std::string> captured =
+      lines(trailingBlanks ? run("capture-pane -p -e -N") : capture(true));
   for (std::size_t i = 0; i < captured.size() && i < static_cast<std::size_t>(rows); ++i) {
     vt.feed("\x1b[" + std::to_string(i + 1) + "H" + captured[i]);
   }

@@ -90,8 +90,10 @@ class TmuxSession {
 
   // The pane's text, rows joined with newlines (with -e: colour sequences too).
   std::string capture(bool withEscapes = false);
-  // The pane as cells with their colours.
-  VtInterpreter screen();
+  // The pane as cells with their colours. With trailingBlanks, each row's
+  // written blanks too, which capture-pane otherwise leaves out; cells tmux
+  // holds as erased it never reports.
+  VtInterpreter screen(bool trailingBlanks = false);
   // One row of the pane (1-based), trailing blanks removed.
   std::string row(int number);
   PaneCursor cursor();

@@ -51,6 +51,15 @@ std::string_view environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// What the renderer is told of the terminal.
+ColorEnvironment terminalEnvironment() {
+  return {.term = environment("TERM"),
+          .colorTerm = environment("COLORTERM"),
+          .noColor = environment("NO_COLOR"),
+          .screenSession = environment("STY"),
+          .tmux = environment("TMUX")};
+}
+
 // Milliseconds until the deadline, rounded up so that poll() never wakes
 // before it, and at most `limit`.
 int millisecondsUntil(std::int64_t deadlineNanos, std::int64_t limit = INT_MAX) {
@@ -92,12 +101,8 @@ TimeOfDay PosixTimeOfDayClock::now() {
 
 PosixTerminal::PosixTerminal()
     : PosixTerminal(STDIN_FILENO, STDOUT_FILENO,
-                    Renderer(colorModeFor({.term = environment("TERM"),
-                                           .colorTerm = environment("COLORTERM"),
-                                           .noColor = environment("NO_COLOR"),
-                                           .screenSession = environment("STY"),
-                                           .tmux = environment("TMUX")}),
-                             cursorStyleFor(environment("TERM")))) {}
+                    Renderer(colorModeFor(terminalEnvironment()), cursorStyleFor(environment("TERM")),
+                             eraseFillFor(terminalEnvironment()))) {}
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
     : input_(inputFd), output_(outputFd), renderer_(std::move(renderer)) {
@@ -314,8 +319,9 @@ std::string PosixTerminal::smallWindowNotice() const {
   const std::string size = "Agora ela tem " + counted(windowColumns_, "coluna", "colunas") + " e " +
                            counted(windowRows_, "linha", "linhas") + ".";
   const std::string_view paragraphs[] = {kSmallWindowNotice, size};
-  // Word-wrapped by hand (autowrap is off), and every cell of the window
-  // written, so that it is black even where an erase is not.
+  // Word-wrapped by hand (autowrap is off), and, where an erase does not
+  // paint black, every cell of the window written.
+  const bool padded = renderer_.eraseFill() == EraseFill::DefaultBackground;
   std::size_t paragraph = 0;
   std::string_view rest = paragraphs[0];
   const std::size_t width = static_cast<std::size_t>(windowColumns_);
@@ -326,9 +332,9 @@ std::string PosixTerminal::smallWindowNotice() const {
       const std::size_t blank = rest.rfind(' ', take);
       if (blank != std::string_view::npos && blank > 0) take = blank;
     }
-    escape::appendCursorPosition(out, row, 1);
+    if (take > 0 || padded) escape::appendCursorPosition(out, row, 1);
     out += rest.substr(0, take);
-    out.append(width - take, ' ');
+    if (padded) out.append(width - take, ' ');
     rest.remove_prefix(take);
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }

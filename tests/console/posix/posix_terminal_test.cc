@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <regex>
@@ -333,6 +334,48 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   // Beyond the 80x25 screen the window is black, cell by cell.
   for (const auto& [row, column] : {std::pair{1, 81}, std::pair{25, 100}, std::pair{26, 1}, std::pair{30, 100}}) {
     EXPECT_EQ(wide.cell(row, column).background, testing::VtColor::ansi(0)) << row << "," << column;
+  }
+}
+
+// The notice on both kinds of erase: where it paints black only the words are
+// written, elsewhere every cell of the window; black either way.
+TEST_F(PseudoTerminal, SmallWindowNoticeIsBlackOnEitherErase) {
+  for (const EraseFill erase : {EraseFill::CurrentBackground, EraseFill::DefaultBackground}) {
+    const bool bce = erase == EraseFill::CurrentBackground;
+    SCOPED_TRACE(bce ? "bce" : "no bce");
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    PosixTerminal terminal(slave_, slave_, Renderer(ColorMode::Standard16, CursorStyle::Decscusr, erase));
+    terminal.present(greetingScreen());
+    drain();
+    size.ws_row = 10;
+    size.ws_col = 40;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    raise(SIGWINCH);
+    std::string bytes;
+    PosixMonotonicClock clock;
+    terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, bytes);
+    const std::string notice = drain();
+    testing::VtInterpreter vt(10, 40);
+    vt.feed("\x1b[0;33;41m\x1b[2J");  // what was there: not black
+    vt.feed(bce ? notice : withoutErase(notice));
+    EXPECT_EQ(vt.rowText(1), "Aumente a janela para pelo menos 80");
+    EXPECT_EQ(vt.rowText(3), "Agora ela tem 40 colunas e 10 linhas.");
+    for (int row = 1; row <= 10; ++row) {
+      for (int column = 1; column <= 40; ++column) {
+        ASSERT_EQ(vt.cell(row, column).background, testing::VtColor::ansi(0)) << row << "," << column;
+      }
+    }
+    const auto blanks = std::count(notice.begin(), notice.end(), ' ');
+    if (bce) {
+      EXPECT_LT(blanks, 20);  // the spaces between the words
+    } else {
+      EXPECT_GT(blanks, 10 * 40 - 100);
+    }
+    terminal.restore();
+    drain();
   }
 }
 
