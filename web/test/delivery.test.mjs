@@ -82,7 +82,16 @@ describe('in Chromium', () => {
   const held = withBrowser(launchBrowser);
 
   test('kartovenza.html plays from disk to the main menu, loading nothing but itself', async () => {
-    const { page, seen } = await openWatched(held.browser, oneFile);
+    // Any request for another file is refused, so the page cannot play on
+    // something it fetched.
+    let seen;
+    const page = await openPage(held.browser, oneFile, {
+      listen: async (p) => {
+        seen = watch(p);
+        await p.setRequestInterception(true);
+        p.on('request', (r) => (r.url() === oneFile || r.url().startsWith('data:') ? r.continue() : r.abort()));
+      },
+    });
     await playToMainMenu(page);
     assert.deepEqual(seen.requests, [oneFile]);
     assert.deepEqual(seen.errors, []);
@@ -268,6 +277,7 @@ describe('in Firefox ESR', () => {
       const page = await openPage(held.browser, copy.server.url);
       await waitForWorker(page);
       copy.server.close();
+      await page.setOfflineMode(true);
       await page.reload();
       await playToMainMenu(page);
       assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);

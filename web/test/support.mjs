@@ -93,7 +93,7 @@ export function fixedClockScript(hours, minutes, seconds, millis) {
 // Each page opens in a browser context of its own, so that the career one
 // test leaves in the page's storage is not offered to the next; a reload
 // keeps it. script runs before the page's own on every load.
-// listen(page) runs before the page is opened, to watch its requests.
+// listen(page) runs before the page is opened, to watch or stop its requests.
 export async function openPage(browser, url, { fixedClock = true, script = null, listen = null } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -105,7 +105,7 @@ export async function openPage(browser, url, { fixedClock = true, script = null,
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   if (fixedClock) await page.evaluateOnNewDocument(fixedClockScript(12, 0, 0, 500));
   if (script) await page.evaluateOnNewDocument(script);
-  listen?.(page);
+  await listen?.(page);
   await page.goto(url);
   await page.waitForFunction(() => window.kartovenza !== undefined);
   return page;
