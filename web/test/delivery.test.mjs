@@ -124,6 +124,7 @@ describe('in Chromium', () => {
     assert.deepEqual(errors, [], url);
     const manifest = JSON.parse(data);
     assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512', 'any']);
     assert.equal(manifest.theme_color, '#000000');
     for (const { src } of manifest.icons) assert.equal((await fetch(new URL(src, url))).status, 200, src);
     const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
