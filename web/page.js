@@ -198,8 +198,12 @@ function pageFor(onEnd) {
 }
 
 // The game compiles while the font loads, and is kept compiled, so that
-// playing again starts at once.
-const compiled = WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
+// playing again starts at once. The one-file page (kartovenza.html, built by
+// web/tools/deliver.mjs) carries it in itself, in base64.
+const inlinedGame = globalThis.kartovenzaGame;
+const compiled = inlinedGame
+  ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
+  : WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
 function instantiateWasm(imports, receive) {
   compiled
     .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
@@ -263,3 +267,9 @@ window.kartovenza = kartovenza;
 await document.fonts.load(`${fontSize}px "Kartovenza Mono"`);
 term.open(document.getElementById('terminal'));
 play();
+
+// Served, the page plays offline after its first visit (sw.js); from disk
+// there is no worker to have.
+if (!inlinedGame && location.protocol !== 'file:' && 'serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js').catch((error) => console.warn(`no offline copy: ${error}`));
+}

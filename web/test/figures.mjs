@@ -1,6 +1,9 @@
 // The browser page's figures, as rows of the benchmark table (tab-separated:
 // figure, measured, budget, ratio, verdict), for bench/run-all:
 //   page weight: every file the page loads, gzip -9, against 250 KB
+//   what a first visit transfers from web/serve, compressed as it sends it,
+//   against 250 KB
+//   the one-file page (kartovenza.html), gzip -9, against 300 KB
 //   navigation to the first frame
 //   the opening's 3-s pause in timer ticks, and the timer wake-ups it takes
 //   CPU time and wake-ups of the page over 10 s at a prompt
@@ -56,14 +59,41 @@ const probe = `(() => {
   document.addEventListener('DOMContentLoaded', hook);
 })();`;
 
+// Each load in a browser context of its own: a first visit, with no
+// service worker yet to answer it. transfer counts the bytes that came over
+// the network (headers included, bodies as sent) for the page and for its
+// worker, which fetches the page's files once more to keep them: a
+// revalidation for those the page has just loaded, the installed page's
+// icons whole. The worker's own script is counted as its file's length: its
+// fetch shows in neither.
 async function openProbed(browser, url) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const transfer = { bytes: readFileSync(join(folder, 'sw.js')).length, requests: 1 };
+  const count = async (session) => {
+    session.on('Network.loadingFinished', ({ encodedDataLength }) => {
+      transfer.bytes += encodedDataLength;
+      transfer.requests += 1;
+    });
+    await session.send('Network.enable');
+  };
+  const watchWorker = async (target) => {
+    if (target.type() === 'service_worker' && target.browserContext() === context) await count(await target.createCDPSession());
+  };
+  browser.on('targetcreated', watchWorker);
+  const page = await context.newPage();
+  const close = page.close.bind(page);
+  page.close = async () => {
+    browser.off('targetcreated', watchWorker);
+    await close();
+    await context.close();
+  };
   const files = new Set();
   page.on('requestfinished', (request) => files.add(new URL(request.url()).pathname));
+  await count(await page.createCDPSession());
   await page.evaluateOnNewDocument(probe);
   await page.goto(url);
   await page.waitForFunction(() => window.kartovenza !== undefined);
-  return { page, files };
+  return { page, files, transfer };
 }
 
 const server = await startServer(folder);
@@ -72,11 +102,16 @@ try {
   // Navigation to the first frame, and the files a load takes, over five loads.
   const firstFrames = [];
   let loaded = new Set();
+  let sent = null;
   for (let i = 0; i < 5; ++i) {
-    const { page, files } = await openProbed(browser, server.url);
+    const { page, files, transfer } = await openProbed(browser, server.url);
     await waitForText(page, '@@ @  @@ @@');
     firstFrames.push(await page.evaluate(() => window.__writes.find((w) => w.text.includes('@@ @'))?.at));
+    // Until the page's worker has cached its files and the page settles.
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { polling: 100 });
+    await page.waitForNetworkIdle({ idleTime: 300 });
     loaded = files;
+    sent = transfer;
     await page.close();
   }
   let weight = 0;
@@ -85,6 +120,10 @@ try {
     weight += gzipSync(readFileSync(join(folder, name)), { level: 9 }).length;
   }
   limitRow(`web: page weight, ${loaded.size} files, gzip`, weight / 1000, 250, 'KB', '<= 250 KB', 1);
+  limitRow(`web: first visit's transfer, ${sent.requests} requests, as web/serve sends`, sent.bytes / 1000, 250,
+    'KB', '<= 250 KB', 1);
+  const oneFile = gzipSync(readFileSync(join(folder, 'kartovenza.html')), { level: 9 }).length;
+  limitRow('web: kartovenza.html, the page in one file, gzip', oneFile / 1000, 300, 'KB', '<= 300 KB', 1);
   row('web: navigation to first frame, median of 5', `${percentile(firstFrames, 50).toFixed(1)} ms`,
     '(reported)', '-', '-');
 

@@ -10,6 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden, firstDifference,
+  comparable, playAnswers,
 } from './support.mjs';
 
 let server;
@@ -24,12 +25,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-// The golden files hold the text screen's own cursor; a hidden cursor can
-// stand anywhere on the widget, so only its being hidden is compared.
-function comparable(screen) {
-  return screen.replace(/^cursor \d+,\d+ hidden$/m, 'cursor hidden');
-}
 
 async function expectScreen(page, name) {
   const got = comparable(await describeScreen(page));
@@ -55,32 +50,6 @@ const playedGame = [
   ['\r', 'played_race_ready'], ['\r', 'played_race_report'], ['\r', 'played_race_places'],
   ['\r', 'played_race_standings'], ['3\r', 'played_main_after_race'],
 ];
-
-// Waits until the page shows the golden screen; fails with the first
-// difference of the last screen seen.
-async function expectScreenBy(page, name, timeout = 20000) {
-  const want = comparable(golden(name));
-  const end = Date.now() + timeout;
-  for (;;) {
-    const got = comparable(await describeScreen(page));
-    if (got === want) return;
-    if (Date.now() > end) assert.fail(`${name}: ${firstDifference(want, got)}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-// Waits for each screen of the answers, then types its answer.
-async function playAnswers(page, answers) {
-  for (const [keys, shown] of answers) {
-    if (typeof shown === 'string') {
-      await expectScreenBy(page, shown);
-    } else {
-      await waitForText(page, shown.text, 20000);
-    }
-    await waitForKeyWait(page);
-    await type(page, keys);
-  }
-}
 
 test('plays from the opening through the team menu and a race, as in the terminal, and quits', async () => {
   const page = await openPage(browser, server.url);

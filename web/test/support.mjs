@@ -3,7 +3,7 @@
 // shows it, written in the same form as the golden screens of the native
 // tests (tests/support/golden.cc).
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -57,6 +57,24 @@ export async function launchBrowser() {
   return browser;
 }
 
+// Firefox ESR, driven over WebDriver BiDi, in a profile of its own; null
+// when it is not installed.
+export async function launchFirefox() {
+  const executablePath = ['/usr/bin/firefox-esr', '/usr/bin/firefox'].find((path) => existsSync(path));
+  if (!executablePath) return null;
+  const profile = mkdtempSync(join(tmpdir(), 'kartovenza-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', executablePath, headless: true, userDataDir: profile,
+    defaultViewport: { width: 1000, height: 720 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
 // A fixed local time of day for the page's clock, so that the draws that
 // follow a reseed come out the same on every run: only Date is replaced,
 // the monotonic clock of the waits keeps running.
@@ -75,7 +93,8 @@ export function fixedClockScript(hours, minutes, seconds, millis) {
 // Each page opens in a browser context of its own, so that the career one
 // test leaves in the page's storage is not offered to the next; a reload
 // keeps it. script runs before the page's own on every load.
-export async function openPage(browser, url, { fixedClock = true, script = null } = {}) {
+// listen(page) runs before the page is opened, to watch or stop its requests.
+export async function openPage(browser, url, { fixedClock = true, script = null, listen = null } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const close = page.close.bind(page);
@@ -86,6 +105,7 @@ export async function openPage(browser, url, { fixedClock = true, script = null 
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   if (fixedClock) await page.evaluateOnNewDocument(fixedClockScript(12, 0, 0, 500));
   if (script) await page.evaluateOnNewDocument(script);
+  await listen?.(page);
   await page.goto(url);
   await page.waitForFunction(() => window.kartovenza !== undefined);
   return page;
@@ -177,3 +197,36 @@ export function firstDifference(want, got) {
   }
   return null;
 }
+
+// The golden files hold the text screen's own cursor; a hidden cursor can
+// stand anywhere on the widget, so only its being hidden is compared.
+export function comparable(screen) {
+  return screen.replace(/^cursor \d+,\d+ hidden$/m, 'cursor hidden');
+}
+
+// Waits until the page shows the golden screen; fails with the first
+// difference of the last screen seen.
+export async function expectScreenBy(page, name, timeout = 20000) {
+  const want = comparable(golden(name));
+  const end = Date.now() + timeout;
+  for (;;) {
+    const got = comparable(await describeScreen(page));
+    if (got === want) return;
+    if (Date.now() > end) throw new Error(`${name}: ${firstDifference(want, got)}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Waits for each screen of the answers, then types its answer.
+export async function playAnswers(page, answers) {
+  for (const [keys, shown] of answers) {
+    if (typeof shown === 'string') {
+      await expectScreenBy(page, shown);
+    } else {
+      await waitForText(page, shown.text, 20000);
+    }
+    await waitForKeyWait(page);
+    await type(page, keys);
+  }
+}
+

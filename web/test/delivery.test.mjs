@@ -1,0 +1,290 @@
+// How the page reaches a browser: kartovenza.html played from disk, loading
+// nothing but itself; the served page without a console error, with its
+// manifest and icon, offline after a first visit, and replaced by a new
+// build; the compressed copies and what web/serve sends; and the same in
+// Firefox ESR.
+//
+// Usage: node --test web/test/delivery.test.mjs   (web/test/run builds the page first; the
+// page's folder is KART_WEB_PAGE)
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
+import {
+  repo, startServer, launchBrowser, launchFirefox, openPage, expectScreenBy, playAnswers,
+} from './support.mjs';
+
+const folder = process.env.KART_WEB_PAGE;
+const oneFile = pathToFileURL(join(folder, 'kartovenza.html')).href;
+
+// From the opening to the main menu, every screen on the way compared with
+// the native tests' golden screens.
+async function playToMainMenu(page) {
+  await expectScreenBy(page, 'menus_logo');
+  await expectScreenBy(page, 'menus_presentation');
+  await playAnswers(page, [
+    ['1\r', 'menus_title'], ['Conceição\r', { text: 'Digite seu nome:' }],
+    ['Equipe Azul\r', { text: 'Nome da sua equipe:' }],
+  ]);
+  await expectScreenBy(page, 'menus_main');
+}
+
+// What a page asks for beyond data: URLs, and what it says in its console
+// as errors.
+function watch(page) {
+  const seen = { requests: [], errors: [], responses: [] };
+  page.on('request', (r) => { if (!r.url().startsWith('data:')) seen.requests.push(r.url()); });
+  page.on('response', (r) => seen.responses.push(r));
+  page.on('console', (m) => { if (m.type() === 'error') seen.errors.push(m.text()); });
+  page.on('pageerror', (e) => seen.errors.push(e.message));
+  return seen;
+}
+
+async function openWatched(browser, url) {
+  let seen;
+  const page = await openPage(browser, url, { listen: (p) => { seen = watch(p); } });
+  return { page, seen };
+}
+
+const waitForWorker = (page) => page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+  { timeout: 30000, polling: 100 });
+const versionOf = (dir) => readFileSync(join(dir, 'sw.js'), 'utf8').match(/^const version = '(\w+)';/)[1];
+
+// A copy of the page in a folder of its own, served apart, for the tests
+// that stop the server or change the files.
+async function servedCopy() {
+  const dir = mkdtempSync(join(tmpdir(), 'kartovenza-page-'));
+  cpSync(folder, dir, { recursive: true });
+  const server = await startServer(dir);
+  return { dir, server, close: () => { server.close(); rmSync(dir, { recursive: true, force: true }); } };
+}
+
+// A browser and the page's server, for the tests of a describe block.
+function withBrowser(launch) {
+  const held = {};
+  before(async () => {
+    held.server = await startServer(folder);
+    held.browser = await launch();
+  });
+  after(async () => {
+    await held.browser?.close();
+    held.server?.close();
+  });
+  return held;
+}
+
+describe('in Chromium', () => {
+  const held = withBrowser(launchBrowser);
+
+  test('kartovenza.html plays from disk to the main menu, loading nothing but itself', async () => {
+    // Any request for another file is refused, so the page cannot play on
+    // something it fetched.
+    let seen;
+    const page = await openPage(held.browser, oneFile, {
+      listen: async (p) => {
+        seen = watch(p);
+        await p.setRequestInterception(true);
+        p.on('request', (r) => (r.url() === oneFile || r.url().startsWith('data:') ? r.continue() : r.abort()));
+      },
+    });
+    await playToMainMenu(page);
+    assert.deepEqual(seen.requests, [oneFile]);
+    assert.deepEqual(seen.errors, []);
+    // The career is kept on file:// too.
+    assert.match(await page.evaluate(() => localStorage.getItem('kartovenza.career')), /^Kartovenza career/);
+    await page.close();
+  });
+
+  test('index.html opened from disk says to open kartovenza.html', async () => {
+    const page = await held.browser.newPage();
+    await page.goto(pathToFileURL(join(folder, 'index.html')).href);
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('kartovenza.html'));
+    await page.close();
+  });
+
+  test('the served page finds every file, logs no error, and its manifest makes it installable', async () => {
+    // In the browser's own profile: a page of a context of its own is
+    // private, and private pages are never installable.
+    const page = await held.browser.newPage();
+    const seen = watch(page);
+    await page.goto(held.server.url);
+    await expectScreenBy(page, 'menus_title');
+    await waitForWorker(page);
+    assert.deepEqual(seen.errors, []);
+    assert.deepEqual(seen.responses.filter((r) => r.status() >= 400).map((r) => r.url()), []);
+    const icon = await page.$eval('link[rel="icon"]', (link) => link.href);
+    assert.equal((await fetch(icon)).status, 200);
+    const session = await page.createCDPSession();
+    const { url, errors, data } = await session.send('Page.getAppManifest');
+    assert.deepEqual(errors, [], url);
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes).sort(), ['192x192', '512x512', 'any']);
+    assert.equal(manifest.theme_color, '#000000');
+    for (const { src } of manifest.icons) assert.equal((await fetch(new URL(src, url))).status, 200, src);
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    await page.close();
+  });
+
+  test('after a first visit the page plays offline, every file from its worker', async () => {
+    const copy = await servedCopy();
+    try {
+      const { page, seen } = await openWatched(held.browser, copy.server.url);
+      await waitForWorker(page);
+      copy.server.close();
+      await page.setOfflineMode(true);
+      seen.responses.length = 0;
+      await page.reload();
+      await playToMainMenu(page);
+      assert.notEqual(seen.responses.length, 0);
+      assert.deepEqual(seen.responses.filter((r) => !r.fromServiceWorker()).map((r) => r.url()), []);
+      await page.close();
+    } finally {
+      copy.close();
+    }
+  });
+
+  test('a new build is a new version: its worker takes over and the old cache goes', async () => {
+    const copy = await servedCopy();
+    try {
+      const page = await openPage(held.browser, copy.server.url);
+      await waitForWorker(page);
+      const cacheNames = () => page.evaluate(() => caches.keys());
+      const old = versionOf(copy.dir);
+      assert.deepEqual(await cacheNames(), [`kartovenza-${old}`]);
+
+      const deliver = () => execFileSync('node', [join(repo, 'web', 'tools', 'deliver.mjs'), copy.dir]);
+      deliver();
+      assert.equal(versionOf(copy.dir), old, 'the same files give the same version');
+      const index = join(copy.dir, 'index.html');
+      writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Kartovenza</title>', '<title>Kartovenza 2</title>'));
+      deliver();
+      const version = versionOf(copy.dir);
+      assert.notEqual(version, old);
+
+      await page.reload();
+      await page.waitForFunction((name) => caches.keys().then((names) => names.join() === name),
+        { timeout: 30000, polling: 100 }, `kartovenza-${version}`);
+      await page.reload();
+      assert.equal(await page.title(), 'Kartovenza 2');
+      await page.close();
+    } finally {
+      copy.close();
+    }
+  });
+});
+
+// Beside every file over 4 KB: a .gz and a .br with its bytes, each smaller
+// than it; none where compressing would only make it grow (the font).
+test('compressed copies stand beside every larger file', () => {
+  const names = readdirSync(folder);
+  const copies = [['.gz', gunzipSync, (data) => gzipSync(data, { level: 9 })],
+    ['.br', brotliDecompressSync, brotliCompressSync]];
+  for (const name of names.filter((n) => !/\.(gz|br)$/.test(n))) {
+    const data = readFileSync(join(folder, name));
+    for (const [suffix, expand, squeeze] of copies) {
+      const copy = join(folder, name + suffix);
+      if (data.length <= 4096) {
+        assert.equal(existsSync(copy), false, `${name}${suffix}`);
+      } else if (existsSync(copy)) {
+        const packed = readFileSync(copy);
+        assert.ok(packed.length < data.length, `${name}${suffix} is smaller`);
+        assert.ok(expand(packed).equals(data), `${name}${suffix} holds ${name}`);
+      } else {
+        assert.ok(squeeze(data).length >= data.length, `${name}${suffix} is missing`);
+      }
+    }
+  }
+  for (const name of ['game.wasm', 'xterm.mjs', 'kartovenza.html']) {
+    assert.ok(names.includes(`${name}.gz`) && names.includes(`${name}.br`), name);
+  }
+});
+
+function get(url, headers) {
+  return new Promise((resolve, reject) => {
+    request(url, { headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+    }).on('error', reject).end();
+  });
+}
+
+describe('web/serve', () => {
+  let server;
+  before(async () => { server = await startServer(folder); });
+  after(() => server?.close());
+
+  // path, Accept-Encoding, the encoding sent, the type, whether it varies
+  const cases = [
+    ['game.wasm', 'gzip, deflate, br, zstd', 'br', 'application/wasm', true],
+    ['game.wasm', 'gzip', 'gzip', 'application/wasm', true],
+    ['game.wasm', 'br;q=0, gzip;q=0.5', 'gzip', 'application/wasm', true],
+    ['game.wasm', null, undefined, 'application/wasm', true],
+    ['game.wasm', 'identity', undefined, 'application/wasm', true],
+    ['xterm.mjs', 'br', 'br', 'text/javascript', true],
+    ['kartovenza.html', 'gzip', 'gzip', 'text/html; charset=utf-8', true],
+    ['', 'br', undefined, 'text/html; charset=utf-8', false],
+    ['manifest.webmanifest', 'br', undefined, 'application/manifest+json', false],
+    ['icon.svg', 'gzip', undefined, 'image/svg+xml', false],
+  ];
+  const expanders = { br: brotliDecompressSync, gzip: gunzipSync };
+  for (const [path, accept, encoding, type, varies] of cases) {
+    test(`/${path} asked with ${accept ?? 'no Accept-Encoding'}: ${encoding ?? 'as it is'}`, async () => {
+      const response = await get(server.url + path, accept === null ? {} : { 'Accept-Encoding': accept });
+      assert.equal(response.status, 200);
+      assert.equal(response.headers['content-encoding'], encoding);
+      assert.equal(response.headers['content-type'], type);
+      assert.equal(response.headers.vary, varies ? 'Accept-Encoding' : undefined);
+      assert.equal(Number(response.headers['content-length']), response.body.length);
+      const body = encoding ? expanders[encoding](response.body) : response.body;
+      assert.ok(body.equals(readFileSync(join(folder, path || 'index.html'))));
+    });
+  }
+
+  test('a compressed file not changed since the browser had it is a 304', async () => {
+    const first = await get(`${server.url}game.wasm`, { 'Accept-Encoding': 'br' });
+    const again = await get(`${server.url}game.wasm`,
+      { 'Accept-Encoding': 'br', 'If-Modified-Since': first.headers['last-modified'] });
+    assert.equal(again.status, 304);
+    assert.equal(again.body.length, 0);
+  });
+});
+
+describe('in Firefox ESR', () => {
+  const held = withBrowser(launchFirefox);
+
+  for (const [name, url] of [['served', () => held.server.url], ['kartovenza.html from disk', () => oneFile]]) {
+    test(`${name}: plays to the main menu`, async (t) => {
+      if (!held.browser) return t.skip('no Firefox');
+      const { page, seen } = await openWatched(held.browser, url());
+      await playToMainMenu(page);
+      assert.deepEqual(seen.errors, []);
+      assert.match(await page.evaluate(() => localStorage.getItem('kartovenza.career')), /^Kartovenza career/);
+      await page.close();
+    });
+  }
+
+  test('after a first visit the page plays offline', async (t) => {
+    if (!held.browser) return t.skip('no Firefox');
+    const copy = await servedCopy();
+    try {
+      const page = await openPage(held.browser, copy.server.url);
+      await waitForWorker(page);
+      copy.server.close();
+      await page.setOfflineMode(true);
+      await page.reload();
+      await playToMainMenu(page);
+      assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
+      await page.close();
+    } finally {
+      copy.close();
+    }
+  });
+});
