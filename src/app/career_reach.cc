@@ -11,6 +11,7 @@
 #include "console/line_editor.h"
 #include "race/race_entry.h"
 #include "race/race_outcome.h"
+#include "race/race_report.h"
 #include "race/race_results.h"
 #include "race/race_tables.h"
 #include "race/season_end.h"
@@ -96,14 +97,8 @@ bool strategyLevelReachable(float level, bool hiddenOpen) {
 }
 
 void checkRace(const CareerState& c) {
-  // The Grand Prix of the last race run; after a season, the last one's.
-  Text grandPrix;
-  if (c.raceNumber >= 1) {
-    grandPrix = cp850(grandPrixNames[static_cast<std::size_t>(c.raceNumber) - 1]);
-  } else if (c.season != 2002) {
-    grandPrix = cp850(grandPrixNames.back());
-  }
-  oneOf("grandPrixName", c.race.grandPrixName, {grandPrix});
+  oneOf("grandPrixName", c.race.grandPrixName,
+        {grandPrixNameAtMainMenu(c.raceNumber, c.season != CareerState{}.season)});
 
   if (c.race.weather != 0) {
     const auto weather = std::find_if(weatherTexts.begin(), weatherTexts.end(),
@@ -114,16 +109,7 @@ void checkRace(const CareerState& c) {
     oneOf("weatherText", c.race.weatherText, {Text{}});
   }
 
-  std::vector<Text> tyreTexts;
-  for (const TyreTypeText& t : tyreTypeTexts) {
-    if (t.tyreChoice == c.race.tyreChoice) tyreTexts = {cp850(t.text)};
-  }
-  if (tyreTexts.empty()) {
-    // An answer other than 1 or 2 keeps the text of an earlier race.
-    tyreTexts.emplace_back();
-    for (const TyreTypeText& t : tyreTypeTexts) tyreTexts.push_back(cp850(t.text));
-  }
-  oneOf("tyreTypeText", c.race.tyreTypeText, tyreTexts);
+  oneOf("tyreTypeText", c.race.tyreTypeText, tyreTypeTextsAfter(c.race.tyreChoice));
 
   if (!strategyLevelReachable(c.race.strategyLevel, hiddenItemsOpen(c))) {
     wrong("strategyLevel", show(c.race.strategyLevel) + " is no level that a car and a tyre choice give");
@@ -153,7 +139,7 @@ void checkRace(const CareerState& c) {
 // The season's points: what the races run so far can have given.
 void checkPoints(const CareerState& c) {
   const double races = static_cast<double>(c.raceNumber);
-  wholeBetween("playerPoints", c.playerPoints, 0, static_cast<double>(pointsTable.front()) * races);
+  wholeBetween("playerPoints", c.playerPoints, 0, static_cast<double>(kMostPointsOfARace) * races);
   const auto& changes = rivalPointsChangesOfARace(c.managerName);
   for (std::size_t i = 0; i < kCareerRivalKeys.size(); ++i) {
     wholeBetween("rivalPoints." + std::string(kCareerRivalKeys[i]), c.rivalPoints[i],
@@ -165,8 +151,9 @@ void checkCareer(const CareerState& c, std::uint32_t randomState) {
   checkTypedName("managerName", c.managerName);
   checkTypedName("teamName", c.teamName);
   constexpr auto kRacesInASeason = static_cast<double>(grandPrixNames.size());
-  wholeBetween("season", c.season, 2002, kLargestCount);
-  const double seasonsPlayed = static_cast<double>(c.season) - 2002;
+  const auto firstSeason = static_cast<double>(CareerState{}.season);
+  wholeBetween("season", c.season, firstSeason, kLargestCount);
+  const double seasonsPlayed = static_cast<double>(c.season) - firstSeason;
   wholeBetween("raceNumber", c.raceNumber, 0, kRacesInASeason);
   const double racesRun = kRacesInASeason * seasonsPlayed + static_cast<double>(c.raceNumber);
   wholeBetween("polePositions", c.polePositions, 0, racesRun);
@@ -176,7 +163,7 @@ void checkCareer(const CareerState& c, std::uint32_t randomState) {
   checkRace(c);
   checkPoints(c);
   oneOf("championName", c.championName, championNames(c.managerName));
-  if (randomState > 0xFFFFFF) wrong("randomState", "beyond the 24 bits of the random source");
+  if (randomState > RandomSource::kLargestState) wrong("randomState", "beyond the 24 bits of the random source");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ std::int16_t drawIntFromUniform(float u, float span, float base);
 class RandomSource {
  public:
   static constexpr std::uint32_t kInitialState = 0x050000;
+  static constexpr std::uint32_t kLargestState = 0xFFFFFF;  // 24 bits
 
   // Replaces bits 8 to 23 of the state by the XOR of the two top 16-bit words
   // of the bit pattern of x.
@@ -32,7 +33,7 @@ class RandomSource {
   std::int16_t drawInt(float span, float base);
 
   std::uint32_t state() const { return state_; }
-  void setState(std::uint32_t state) { state_ = state & 0xFFFFFF; }
+  void setState(std::uint32_t state) { state_ = state & kLargestState; }
 
  private:
   std::uint32_t state_ = kInitialState;

@@ -16,6 +16,11 @@ NextScreen runRaceEntry(Game& game);
 // Sets strategyLevel from the item levels, the tyre answer and the weather;
 // a tyre answer other than 1 or 2 leaves it as it was.
 void applyTyreRule(CareerState& career);
+// The Grand Prix name a main menu shows the record with: that of the last
+// race run, or before the first race of a season, the last race's of the
+// season before, if there was one.
+Text grandPrixNameAtMainMenu(float raceNumber, bool aSeasonEnded);
+
 // The level of one row of the tyre rule for a car: rounded to single once.
 float strategyLevelFor(double itemLevelMean, const TyreRuleRow& row);
 

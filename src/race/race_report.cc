@@ -11,9 +11,8 @@ namespace {
 
 // An answer other than 1 or 2 keeps the text of the last race that had one.
 void setTyreTypeText(RaceFigures& race) {
-  for (const auto& [tyreChoice, text] : tyreTypeTexts) {
-    if (race.tyreChoice == tyreChoice) race.tyreTypeText = cp850(text);
-  }
+  const std::vector<Text> texts = tyreTypeTextsAfter(race.tyreChoice);
+  if (texts.size() == 1) race.tyreTypeText = texts.front();
 }
 
 // The names and positions in green, revealed after 2 and 3 seconds, then
@@ -53,6 +52,15 @@ void showPrizeAndPoints(TextScreen& s, CareerState& career) {
 }
 
 }  // namespace
+
+std::vector<Text> tyreTypeTextsAfter(float tyreChoice) {
+  for (const auto& [choice, text] : tyreTypeTexts) {
+    if (tyreChoice == choice) return {cp850(text)};
+  }
+  std::vector<Text> kept = {Text{}};
+  for (const auto& [choice, text] : tyreTypeTexts) kept.push_back(cp850(text));
+  return kept;
+}
 
 NextScreen runRaceReport(Game& game) {
   Console& c = game.console;

@@ -7,6 +7,7 @@
 // in both).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -87,6 +88,8 @@ inline constexpr std::array<OutcomeBand, 7> outcomeBands = {{
 // By finishing place 1 to 6; the last entry is for 7th and below.
 inline constexpr std::array<float, 7> prizeTable = {70000, 50000, 40000, 30000, 20000, 10000, 5000};
 inline constexpr std::array<float, 7> pointsTable = {10, 6, 4, 3, 2, 1, 0};
+
+inline constexpr float kMostPointsOfARace = *std::max_element(pointsTable.begin(), pointsTable.end());
 
 float prizeForPlace(std::int16_t place);
 float pointsForPlace(std::int16_t place);
