@@ -1,15 +1,20 @@
 // The page in headless Chromium: the game played from the opening through a
 // race, compared screen by screen with the golden screens of the native
 // tests, and what a page adds: focus, paste, the break and copying, Ctrl+T
-// and its button, a resized window, the end and another game, and the career
-// kept in the browser's storage.
+// and its button, a resized window, the end and another game, the career
+// kept in the browser's storage; and the page on every screen (the last
+// block).
 //
 // Usage: node --test web/test/page.test.mjs   (web/test/run builds the page first; the
 // page's folder is KART_WEB_PAGE)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden, firstDifference,
+  repo, fixedClockScript, startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden, firstDifference,
 } from './support.mjs';
 
 let server;
@@ -320,3 +325,254 @@ for (const [name, script, error] of refusingStorage) {
     await page.close();
   });
 }
+
+// ---------------------------------------------------------------------------
+// The page on every screen: the screen fitted to the window, the keys and
+// keyboard of a touch screen, one tab keeping the career, the career as a
+// file between the page and the terminal program, and the screen reader.
+
+// A page in a context of the test's own (shared by two tabs, or with
+// downloads allowed), with the window and touch screen set before it loads;
+// it fails the test on any console error.
+async function openIn(context, { viewport = null, touch = false } = {}) {
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  if (viewport) await page.setViewport({ ...viewport, hasTouch: touch, isMobile: touch });
+  await page.evaluateOnNewDocument(fixedClockScript(12, 0, 0, 500));
+  await page.evaluateOnNewDocument(() => {
+    window.layoutShift = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.kartovenza !== undefined);
+  return page;
+}
+const noErrors = (page) => assert.deepEqual(page.errors, [], 'console errors');
+
+const windows = [
+  ['a portrait phone', { width: 390, height: 844 }, true],
+  ['a landscape phone', { width: 844, height: 390 }, true],
+  ['800x600', { width: 800, height: 600 }, false],
+  ['1280x800', { width: 1280, height: 800 }, false],
+  ['1920x1080', { width: 1920, height: 1080 }, false],
+];
+
+test('the screen is drawn whole and as large as the window allows, without scrolling or shifting as it loads', async () => {
+  const context = await browser.createBrowserContext();
+  let lastCell = 0;
+  for (const [name, viewport, touch] of windows) {
+    const page = await openIn(context, { viewport, touch });
+    await waitForText(page, '@@ @  @@ @@');
+    const seen = await page.evaluate(() => {
+      const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+      const root = document.documentElement;
+      return {
+        box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width },
+        scroll: [root.scrollWidth, root.scrollHeight], window: [innerWidth, innerHeight],
+        shift: window.layoutShift, keys: [...document.querySelectorAll('#keys button')].filter((b) => b.offsetWidth > 0)
+          .map((b) => [b.textContent, b.offsetWidth, b.offsetHeight]),
+      };
+    });
+    const [width, height] = seen.window;
+    assert.ok(seen.box.left >= 0 && seen.box.top >= 0 && seen.box.right <= width && seen.box.bottom <= height,
+      `${name}: the screen ${JSON.stringify(seen.box)} is cut by the window ${width}x${height}`);
+    assert.deepEqual(seen.scroll, seen.window, `${name}: the page scrolls`);
+    assert.ok(seen.shift < 0.01, `${name}: layout shift ${seen.shift}`);
+    assert.ok(seen.box.width / 80 > lastCell, `${name}: cells of ${seen.box.width / 80} px, no larger than before`);
+    lastCell = seen.box.width / 80;
+    if (name === 'a portrait phone') assert.ok(seen.box.width >= width * 0.9, `${name}: the screen is ${seen.box.width} px wide`);
+    // The keys of a touch screen, every one easy to tap; a mouse only needs Ctrl+T.
+    assert.deepEqual(seen.keys.map(([label]) => label),
+      touch ? ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'Enter', 'Backspace', 'Esc', 'Ctrl+C', 'Ctrl+T'] : ['Ctrl+T']);
+    if (touch) for (const [label, w, h] of seen.keys) assert.ok(w >= 40 && h >= 40, `${name}: ${label} is ${w}x${h}`);
+    noErrors(page);
+    await page.close();
+  }
+  // A turned phone is fitted again.
+  const page = await openIn(context, { viewport: windows[0][1], touch: true });
+  await waitForText(page, '@@ @  @@ @@');
+  await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true });
+  await page.waitForFunction(() => document.querySelector('.xterm-screen').getBoundingClientRect().height > 300);
+  const box = await page.evaluate(() => document.querySelector('.xterm-screen').getBoundingClientRect().toJSON());
+  assert.ok(box.bottom <= 390 && box.right <= 844, JSON.stringify(box));
+  await context.close();
+});
+
+// Taps the on-screen keys for an answer; a name goes through the phone's
+// keyboard instead: a composition, then the word committed.
+async function tapKeys(page, keys) {
+  for (const key of keys) {
+    const name = key === '\r' ? 'Enter' : key;
+    await page.tap(`::-p-aria([name="${name}"][role="button"])`);
+  }
+}
+async function softKeyboard(page, word) {
+  const session = await page.createCDPSession();
+  await page.tap('#screen');
+  const half = word.slice(0, Math.ceil(word.length / 2));
+  await session.send('Input.imeSetComposition', { text: half, selectionStart: half.length, selectionEnd: half.length });
+  await session.send('Input.imeSetComposition', { text: word, selectionStart: word.length, selectionEnd: word.length });
+  await session.send('Input.insertText', { text: word });
+  await session.detach();
+}
+
+test('a whole race on a phone, with the on-screen keys and the phone\'s own keyboard, as in the terminal', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true });
+  await waitForText(page, '@@ @  @@ @@');
+  await expectScreen(page, 'menus_logo');
+  for (const [keys, shown] of playedGame) {
+    if (typeof shown === 'string') await expectScreenBy(page, shown);
+    else await waitForText(page, shown.text, 20000);
+    await waitForKeyWait(page);
+    if (/^[0-9]*\r$/.test(keys)) {
+      await tapKeys(page, keys);
+    } else {
+      await softKeyboard(page, keys.slice(0, -1));
+      await waitForText(page, keys.slice(0, -1));
+      await tapKeys(page, '\r');
+    }
+    // The phone's field keeps the focus through every tap: its keyboard stays up.
+    if (keys !== '3\r') assert.equal(await page.evaluate(() => document.activeElement?.id), 'typing');
+  }
+  await page.waitForFunction(() => window.kartovenza.ended);
+
+  // Its delete key, an accented letter, Esc and the break.
+  await page.click('#status button');
+  await waitForText(page, '@@ @  @@ @@');
+  await tapKeys(page, '1\r');
+  await waitForText(page, 'Digite seu nome:');
+  await waitForKeyWait(page);
+  await page.tap('#screen');
+  const session = await page.createCDPSession();
+  await session.send('Input.insertText', { text: 'Zé' });
+  await waitForText(page, 'Digite seu nome: Zé');
+  await page.keyboard.press('Backspace');  // an empty field: the key itself
+  await session.send('Input.insertText', { text: 'ê' });
+  await waitForText(page, 'Digite seu nome: Zê');
+  await tapKeys(page, ['Esc']);
+  await page.waitForFunction(() => /Digite seu nome: *$/m.test(window.kartovenza.screenText()), { polling: 20 });
+  await tapKeys(page, ['Ctrl+T']);
+  await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].startsWith('1 '), { polling: 20 });
+  await tapKeys(page, ['Ctrl+C']);
+  await waitForText(page, '*Break*');
+  noErrors(page);
+  await context.close();
+});
+
+test('one tab keeps the career: another plays a game not kept, and takes the career over only when asked', async () => {
+  const context = await browser.createBrowserContext();
+  const first = await openIn(context);
+  await toMainMenu(first);
+  const kept = await stored(first, careerKey);
+  assert.match(kept, /Conceição/);
+
+  const second = await openIn(context);
+  await waitForText(second, '@@ @  @@ @@');
+  assert.match(await careerLine(second), /^A carreira deste navegador está aberta em outra aba: esta partida não é guardada\./);
+  assert.equal(await second.$('[data-career="continue"]'), null);
+  await second.bringToFront();
+  await toNameEntry(second);
+  await type(second, 'Ana\r');
+  await waitForText(second, 'Nome da sua equipe:');
+  await type(second, 'Azul\r');
+  await waitForMainMenu(second);
+  assert.equal(await stored(second, careerKey), kept);
+
+  // The take-over: the second tab starts again from the kept career, and the
+  // first says that it no longer keeps it.
+  await second.click('[data-career="take"]');
+  await second.waitForSelector('[data-career="continue"]');
+  await first.waitForFunction(() => document.getElementById('career').textContent.startsWith('Outra aba tomou a carreira'));
+  await second.click('[data-career="continue"]');
+  await waitForMainMenu(second);
+  assert.match(await screenText(second), /Conceição/);
+
+  // The first tab's next main menu writes nothing; the second's does.
+  await first.bringToFront();
+  await type(first, '2\r');
+  await playAnswers(first, [['1\r', { text: 'Digite o nº de sua escolha :' }], ['1\r', { text: 'Digite o nº do item :' }],
+    ['100\r', { text: '170000' }], ['4\r', { text: 'Digite o nº de sua escolha :' }]]);
+  await waitForMainMenu(first);
+  assert.equal(await stored(first, careerKey), kept);
+  await second.bringToFront();
+  await type(second, '2\r');
+  await playAnswers(second, [['4\r', { text: 'Digite o nº de sua escolha :' }]]);
+  await waitForMainMenu(second);
+  noErrors(first);
+  noErrors(second);
+  await context.close();
+});
+
+test('the career travels as a file: page, terminal program, page', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'kartovenza-career-'));
+  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: folder } });
+  try {
+    const page = await openIn(context);
+    await toMainMenu(page);
+    await type(page, '2\r');
+    await playAnswers(page, [['1\r', { text: 'Digite o nº de sua escolha :' }], ['1\r', { text: 'Digite o nº do item :' }],
+      ['100\r', { text: '170000' }], ['4\r', { text: 'Digite o nº de sua escolha :' }]]);
+    await waitForMainMenu(page);
+    await page.click('#download');
+    const file = join(folder, 'kartovenza-carreira.txt');
+    for (let i = 0; i < 100 && !existsSync(file); ++i) await new Promise((resolve) => setTimeout(resolve, 50));
+    assert.equal(readFileSync(file, 'utf8'), await stored(page, careerKey));
+
+    // The terminal program buys the same tyres again, from its main menu.
+    const played = spawnSync(join(repo, 'build', 'kartovenza'), ['--career', file],
+      { input: '2\r1\r1\r100\r4\r3\r', encoding: 'utf8', timeout: 20000 });
+    assert.equal(played.status, 0, played.stderr);
+    assert.match(readFileSync(file, 'utf8'), /^money = 115000$/m);
+
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+    await chooser.accept([file]);
+    await waitForMainMenu(page);
+    assert.match(await describeScreen(page), /Dinheiro {12}115000/);
+    assert.equal(await careerLine(page), 'Carreira carregada de kartovenza-carreira.txt.');
+    assert.match(await stored(page, careerKey), /^money = 115000$/m);
+
+    // A file that does not read is told why, and the game goes on.
+    const broken = join(folder, 'quebrada.txt');
+    writeFileSync(broken, 'Kartovenza career, format 99\n');
+    const [again] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+    await again.accept([broken]);
+    await page.waitForFunction(() => document.getElementById('career').textContent.includes('quebrada'));
+    assert.match(await careerLine(page), /^A carreira de quebrada\.txt não pôde ser carregada \(.+\)\.$/);
+    assert.match(await stored(page, careerKey), /^money = 115000$/m);
+    noErrors(page);
+  } finally {
+    await context.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('the screen-reader switch puts the rows in the accessibility tree, and is kept for the next visit', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context);
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  const rowsRead = () => page.evaluate(() => [...document.querySelectorAll('.xterm-accessibility-tree > div')]
+    .map((row) => row.textContent).join('\n'));
+  const reader = '::-p-aria([name="Leitor de tela"][role="button"])';
+  assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'false');
+  assert.equal(await rowsRead(), '');
+  await page.click(reader);
+  assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'true');
+  await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree')?.textContent.includes('Pressione o nº e ENTER'));
+  const tree = JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false }));
+  assert.match(tree, /Pressione o nº e ENTER/);
+
+  await page.reload();
+  await page.waitForFunction(() => window.kartovenza !== undefined);
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'true');
+  await page.waitForFunction(() => document.querySelector('.xterm-accessibility-tree')?.textContent.includes('Pressione o nº e ENTER'));
+  await page.click(reader);
+  assert.equal(await page.evaluate(() => window.kartovenza.terminal.options.screenReaderMode), false);
+  noErrors(page);
+  await context.close();
+});
