@@ -532,7 +532,8 @@ function fittingFontSize(width, height) {
   // Whole device pixels, unless that leaves more than a twentieth unused.
   const start = Math.floor(widest) >= widest * 0.95 ? Math.floor(widest) : widest;
   for (let cell = start; cell >= 1; cell = Math.ceil(cell) - 1) {
-    const size = cell / dpr / advance;
+    // A hair over, so that the measured advance is not a rounding under the cell.
+    const size = (cell / dpr / advance) * (1 + 1e-5);
     if (cellAt(size).height * 25 <= height) return size;
   }
   return 4;

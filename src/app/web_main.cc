@@ -69,8 +69,13 @@ std::optional<std::string> keptText() {
   return text;
 }
 
-// Why a career text cannot be continued, as the page tells the player.
-std::string whyUnread(const kart::CareerReadResult& read) { return read.message(); }
+// Why a career text cannot be continued, as the page tells the player: in
+// the page's language, so only the line that is wrong, not the reader's own
+// account of it.
+std::string whyUnread(const kart::CareerReadResult& read) {
+  return "linha " + std::to_string(read.errorLine) +
+         ": o texto não é o de uma carreira que este jogo possa continuar";
+}
 
 class PageCareer final : public kart::KeptCareer {
  public:
