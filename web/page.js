@@ -74,6 +74,14 @@ function typeBytes(bytes) {
 
 term.onData((data) => typeBytes(encoder.encode(data)));
 
+// What the page's own buttons and field type goes through the widget as its
+// user's input, so that the widget draws the game's echo at once: by itself
+// it leaves a write for a timer, which a browser runs only after the next
+// frame when the input was a tap.
+function typeText(text) {
+  if (text !== '') term.input(text, true);
+}
+
 let beeper = null;
 function beep() {
   try {
@@ -412,7 +420,7 @@ for (const button of document.querySelectorAll('[data-bytes]')) {
   button.addEventListener('pointerdown', (event) => event.preventDefault());
   button.addEventListener('mousedown', (event) => event.preventDefault());
   button.addEventListener('click', () => {
-    typeBytes(button.dataset.bytes.split(' ').map(Number));
+    typeText(String.fromCharCode(...button.dataset.bytes.split(' ').map(Number)));
     focusGame();
   });
 }
@@ -447,7 +455,7 @@ function typeComposed() {
   let same = 0;
   while (same < composed.length && same < now.length && composed[same] === now[same]) same += 1;
   const erase = [...composed.slice(same)].length;
-  typeBytes([...Array(erase).fill(0x7f), ...encoder.encode(now.slice(same))]);
+  typeText('\x7f'.repeat(erase) + now.slice(same));
   composed = now;
 }
 function clearTyping() {
@@ -462,17 +470,17 @@ typing.addEventListener('keydown', (event) => {
   if (!bytes && ctrl && /^[a-z]$/i.test(event.key)) bytes = String.fromCharCode(event.key.toUpperCase().charCodeAt(0) - 64);
   if (!bytes) return;
   event.preventDefault();
-  typeBytes(encoder.encode(bytes));
+  typeText(bytes);
 });
 typing.addEventListener('beforeinput', (event) => {
   if (event.isComposing) return;
   const type = event.inputType;
   if (type === 'insertLineBreak' || type === 'insertParagraph') {
     event.preventDefault();
-    typeBytes([13]);
+    typeText('\r');
   } else if (type === 'deleteContentBackward' && typing.value === '') {
     event.preventDefault();
-    typeBytes([0x7f]);
+    typeText('\x7f');
   }
 });
 typing.addEventListener('input', (event) => {

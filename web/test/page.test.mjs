@@ -372,7 +372,7 @@ const layout = (page) => page.evaluate(() => {
     screen: box(document.querySelector('.xterm-screen')), scroll: [root.scrollWidth, root.scrollHeight],
     window: [innerWidth, innerHeight], shift: window.layoutShift,
     buttons: [...document.querySelectorAll('#panel button')].filter((b) => b.offsetWidth > 0)
-      .map((b) => ({ label: b.textContent, keys: b.closest('#keys') !== null, ...box(b) })),
+      .map((b) => ({ label: b.textContent, keys: b.closest('#keys') !== null, cut: b.scrollWidth > b.clientWidth, ...box(b) })),
   };
 });
 const inside = (box, [width, height]) => box.left >= 0 && box.top >= 0 && box.right <= width + 0.5 && box.bottom <= height + 0.5;
@@ -395,6 +395,7 @@ test('the screen is drawn whole and as large as the window allows, without scrol
     if (viewport.width < viewport.height) assert.ok(cell * 80 >= viewport.width * 0.9, `${name}: the screen is ${cell * 80} px wide`);
     for (const button of seen.buttons) {
       assert.ok(!overlap(button, seen.screen), `${name}: ${button.label} lies over the screen`);
+      assert.ok(!button.cut, `${name}: the label ${button.label} is cut`);
     }
     // The keys of a touch screen, by their accessible names, every one whole
     // in the window and easy to tap; a mouse only needs Ctrl+T.
