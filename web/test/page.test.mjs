@@ -489,8 +489,18 @@ test('a whole race on a phone, with the on-screen keys and the phone\'s own keyb
   await waitForText(page, 'Digite seu nome: Zê');
   await page.keyboard.press('Backspace');  // a keyboard's own Backspace key
   await waitForText(page, 'Digite seu nome: Z ');
+  // The phone keyboard's own Enter: a key with no code that breaks the line.
+  await session.send('Input.insertText', { text: 'é' });
+  await waitForText(page, 'Digite seu nome: Zé');
+  await session.send('Input.dispatchKeyEvent',
+    { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229, commands: ['insertNewline'] });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+  await waitForText(page, 'Nome da sua equipe:');
+  await waitForKeyWait(page);
+  await session.send('Input.insertText', { text: 'Azul' });
+  await waitForText(page, 'Nome da sua equipe: Azul');
   await tapKeys(page, ['Esc']);
-  await page.waitForFunction(() => /Digite seu nome: *$/m.test(window.kartovenza.screenText()), { polling: 20 });
+  await page.waitForFunction(() => /Nome da sua equipe: *$/m.test(window.kartovenza.screenText()), { polling: 20 });
   await tapKeys(page, ['Ctrl+T']);
   await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].startsWith('1 '), { polling: 20 });
   await tapKeys(page, ['Ctrl+C']);
