@@ -8,6 +8,9 @@
 //   the opening's 3-s pause in timer ticks, and the timer wake-ups it takes
 //   CPU time and wake-ups of the page over 10 s at a prompt
 //   key to echo inside the page, over 300 typed keys
+//   the cell's size at five windows, two of them phones
+//   on an emulated phone: idle at a prompt, and the phone keyboard's text
+//   and the on-screen keys to echo
 //
 // Usage: node web/test/figures.mjs PAGE_FOLDER
 import { readFileSync } from 'node:fs';
@@ -66,7 +69,7 @@ const probe = `(() => {
 // revalidation for those the page has just loaded, the installed page's
 // icons whole. The worker's own script is counted as its file's length: its
 // fetch shows in neither.
-async function openProbed(browser, url) {
+async function openProbed(browser, url, viewport = null) {
   const context = await browser.createBrowserContext();
   const transfer = { bytes: readFileSync(join(folder, 'sw.js')).length, requests: 1 };
   const count = async (session) => {
@@ -81,6 +84,7 @@ async function openProbed(browser, url) {
   };
   browser.on('targetcreated', watchWorker);
   const page = await context.newPage();
+  if (viewport) await page.setViewport(viewport);
   const close = page.close.bind(page);
   page.close = async () => {
     browser.off('targetcreated', watchWorker);
@@ -94,6 +98,48 @@ async function openProbed(browser, url) {
   await page.goto(url);
   await page.waitForFunction(() => window.kartovenza !== undefined);
   return { page, files, transfer };
+}
+
+// 10 s at a prompt: the page's task time and wake-ups, as two rows; returns
+// the page's CDP session.
+async function idleRows(page, label) {
+  if (!(await page.evaluate(() => window.kartovenza.waitingForKey()))) throw new Error(`${label} the title menu is not waiting`);
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const taskSeconds = async () =>
+    (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const wakeups = () => page.evaluate(() => window.__wakeups.timers + window.__wakeups.frames);
+  const taskBefore = await taskSeconds();
+  const wakeupsBefore = await wakeups();
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const taskAfter = await taskSeconds();
+  const wakeupsAfter = await wakeups();
+  // What remains is the browser's own caret blinking in the widget's focused
+  // input field: nothing of the page runs (the wake-ups row).
+  limitRow(`${label} idle 10 s at a prompt: page task time`, (taskAfter - taskBefore) * 1000, 100, 'ms',
+    'about 0 (< 100 ms, 1 % of a core)', 2);
+  limitRow(`${label} idle 10 s at a prompt: timer and frame wake-ups`, wakeupsAfter - wakeupsBefore, 0, '', '0', 0);
+  return session;
+}
+
+// Key to echo: from each of the events (a key's keydown, a typed text's
+// input, a tapped key's click) to the moment the widget has taken the
+// game's echo of it.
+async function startEchoes(page, events) {
+  await page.evaluate((types) => {
+    window.__echoes = [];
+    let pressed = null;
+    for (const type of types) document.addEventListener(type, () => { pressed = performance.now(); }, true);
+    window.kartovenza.onWriteParsed = () => {
+      if (pressed !== null) window.__echoes.push(performance.now() - pressed);
+      pressed = null;
+    };
+  }, events);
+}
+async function echoRows(page, label) {
+  const echoes = await page.evaluate(() => window.__echoes);
+  row(`${label}, median (${echoes.length} keys)`, `${percentile(echoes, 50).toFixed(2)} ms`, '(reported)', '-', '-');
+  limitRow(`${label}, 99th percentile`, percentile(echoes, 99), 16, 'ms', '< 16 ms (one frame)');
 }
 
 const server = await startServer(folder);
@@ -147,47 +193,56 @@ try {
   limitRow('web: timer wake-ups during the opening\'s 3-s pause', wakeupsInPause, 1, '', '<= 1 (one deadline)', 0);
 
   // 10 s at the title menu's prompt: the page's task time and wake-ups.
-  if (!(await page.evaluate(() => window.kartovenza.waitingForKey()))) throw new Error('the title menu is not waiting');
-  const session = await page.createCDPSession();
-  await session.send('Performance.enable');
-  const taskSeconds = async () =>
-    (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-  const wakeups = () => page.evaluate(() => window.__wakeups.timers + window.__wakeups.frames);
-  const taskBefore = await taskSeconds();
-  const wakeupsBefore = await wakeups();
-  await new Promise((resolve) => setTimeout(resolve, 10000));
-  const taskAfter = await taskSeconds();
-  const wakeupsAfter = await wakeups();
-  // What remains is the browser's own caret blinking in the widget's focused
-  // input field: nothing of the page runs (the wake-ups row).
-  limitRow('web: idle 10 s at a prompt: page task time', (taskAfter - taskBefore) * 1000, 100, 'ms',
-    'about 0 (< 100 ms, 1 % of a core)', 2);
-  limitRow('web: idle 10 s at a prompt: timer and frame wake-ups', wakeupsAfter - wakeupsBefore, 0, '', '0', 0);
+  await idleRows(page, 'web:');
 
   // Key to echo: each key's keydown in the page to the moment the widget has
   // taken the game's echo of it.
   await page.keyboard.type('1\r');
   await waitForText(page, 'Digite seu nome:');
-  await page.evaluate(() => {
-    window.__echoes = [];
-    let pressed = null;
-    document.addEventListener('keydown', () => { pressed = performance.now(); }, true);
-    window.kartovenza.onWriteParsed = () => {
-      if (pressed !== null) window.__echoes.push(performance.now() - pressed);
-      pressed = null;
-    };
-  });
+  await startEchoes(page, ['keydown']);
   for (let i = 0; i < 300; ++i) {
     // Typing past the end of the line, then erasing it: every key echoes.
     await page.keyboard.press(i % 40 < 20 ? 'KeyA' : 'Backspace');
     await new Promise((resolve) => setTimeout(resolve, 5));
   }
   await new Promise((resolve) => setTimeout(resolve, 100));
-  const echoes = await page.evaluate(() => window.__echoes);
-  row(`web: key to echo in the page, median (${echoes.length} keys)`, `${percentile(echoes, 50).toFixed(2)} ms`,
-    '(reported)', '-', '-');
-  limitRow('web: key to echo in the page, 99th percentile', percentile(echoes, 99), 16, 'ms', '< 16 ms (one frame)');
+  await echoRows(page, 'web: key to echo in the page');
   await page.close();
+
+  // The cell's size the page fits to each window.
+  const windows = [['1920x1080', 1920, 1080, false], ['1280x800', 1280, 800, false], ['800x600', 800, 600, false],
+    ['844x390 phone', 844, 390, true], ['390x844 phone', 390, 844, true]];
+  for (const [name, width, height, touch] of windows) {
+    const { page: sized } = await openProbed(browser, server.url, { width, height, hasTouch: touch, isMobile: touch });
+    await waitForText(sized, '@@ @  @@ @@');
+    const cell = await sized.evaluate(() => {
+      const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+      return `${(box.width / 80).toFixed(2)} x ${(box.height / 25).toFixed(2)} px`;
+    });
+    row(`web: cell at ${name}`, cell, '(reported)', '-', '-');
+    await sized.close();
+  }
+
+  // An emulated phone: 10 s at the title menu's prompt, then its keyboard's
+  // letters (each an input event) and the on-screen Backspace (its click,
+  // which a tap brings after its touches) to echo.
+  const { page: phone } = await openProbed(browser, server.url, { width: 390, height: 844, hasTouch: true, isMobile: true });
+  await waitForText(phone, 'Pressione o nº e ENTER :', 20000);
+  await phone.waitForFunction(() => window.kartovenza.waitingForKey(), { polling: 50 });
+  const phoneSession = await idleRows(phone, 'web: phone,');
+  await phone.tap('::-p-aria([name="1"][role="button"])');
+  await phone.tap('::-p-aria([name="Enter"][role="button"])');
+  await waitForText(phone, 'Digite seu nome:');
+  await phone.tap('#screen');
+  await startEchoes(phone, ['input', 'click']);
+  for (let i = 0; i < 100; ++i) {
+    if (i % 20 < 10) await phoneSession.send('Input.insertText', { text: 'ã' });
+    else await phone.tap('::-p-aria([name="Backspace"][role="button"])');
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  await echoRows(phone, 'web: phone, key to echo');
+  await phone.close();
 } finally {
   await browser.close();
   server.close();

@@ -1,16 +1,21 @@
 // The page in headless Chromium: the game played from the opening through a
 // race, compared screen by screen with the golden screens of the native
 // tests, and what a page adds: focus, paste, the break and copying, Ctrl+T
-// and its button, a resized window, the end and another game, and the career
-// kept in the browser's storage.
+// and its button, a resized window, the end and another game, the career
+// kept in the browser's storage; and the page on every screen (the last
+// block).
 //
 // Usage: node --test web/test/page.test.mjs   (web/test/run builds the page first; the
 // page's folder is KART_WEB_PAGE)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden, firstDifference,
-  comparable, playAnswers,
+  repo, fixedClockScript, startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden,
+  firstDifference, comparable, playAnswers,
 } from './support.mjs';
 
 let server;
@@ -289,3 +294,329 @@ for (const [name, script, error] of refusingStorage) {
     await page.close();
   });
 }
+
+// ---------------------------------------------------------------------------
+// The page on every screen: the screen fitted to the window, the keys and
+// keyboard of a touch screen, one tab keeping the career, the career as a
+// file between the page and the terminal program, and the screen reader.
+
+// A page in a context of the test's own (shared by two tabs, or with
+// downloads allowed), with the window and touch screen set before it loads;
+// it fails the test on any console error.
+async function openIn(context, { viewport = null, touch = false } = {}) {
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  if (viewport) await page.setViewport({ ...viewport, hasTouch: touch, isMobile: touch });
+  await page.evaluateOnNewDocument(fixedClockScript(12, 0, 0, 500));
+  await page.evaluateOnNewDocument(() => {
+    window.layoutShift = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.kartovenza !== undefined);
+  return page;
+}
+const noErrors = (page) => assert.deepEqual(page.errors, [], 'console errors');
+
+const windows = [
+  ['a small phone', { width: 320, height: 568 }, true],
+  ['a portrait phone', { width: 390, height: 844 }, true],
+  ['a landscape phone', { width: 844, height: 390 }, true],
+  ['800x600', { width: 800, height: 600 }, false],
+  ['1280x800', { width: 1280, height: 800 }, false],
+  ['1920x1080', { width: 1920, height: 1080 }, false],
+];
+const keyNames = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'Enter', 'Backspace', 'Esc', 'Ctrl+C', 'Ctrl+T'];
+
+// The screen's box, the page's scroll size and the window, and every shown
+// button with its box.
+const layout = (page) => page.evaluate(() => {
+  const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+  const root = document.documentElement;
+  return {
+    screen: box(document.querySelector('.xterm-screen')), scroll: [root.scrollWidth, root.scrollHeight],
+    window: [innerWidth, innerHeight], shift: window.layoutShift,
+    buttons: [...document.querySelectorAll('#panel button')].filter((b) => b.offsetWidth > 0)
+      .map((b) => ({ label: b.textContent, keys: b.closest('#keys') !== null, cut: b.scrollWidth > b.clientWidth, ...box(b) })),
+  };
+});
+const inside = (box, [width, height]) => box.left >= 0 && box.top >= 0 && box.right <= width + 0.5 && box.bottom <= height + 0.5;
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+test('the screen is drawn whole and as large as the window allows, without scrolling or shifting as it loads', async () => {
+  const context = await browser.createBrowserContext();
+  let lastCell = 0;
+  for (const [name, viewport, touch] of windows) {
+    const page = await openIn(context, { viewport, touch });
+    await waitForText(page, '@@ @  @@ @@');
+    await expectScreen(page, 'menus_logo');
+    const seen = await layout(page);
+    assert.ok(inside(seen.screen, seen.window), `${name}: the screen ${JSON.stringify(seen.screen)} is cut by the window ${seen.window}`);
+    assert.deepEqual(seen.scroll, seen.window, `${name}: the page scrolls`);
+    assert.ok(seen.shift < 0.01, `${name}: layout shift ${seen.shift}`);
+    const cell = (seen.screen.right - seen.screen.left) / 80;
+    assert.ok(cell > lastCell, `${name}: cells of ${cell} px, no larger than in a smaller window`);
+    lastCell = cell;
+    if (viewport.width < viewport.height) assert.ok(cell * 80 >= viewport.width * 0.9, `${name}: the screen is ${cell * 80} px wide`);
+    for (const button of seen.buttons) {
+      assert.ok(!overlap(button, seen.screen), `${name}: ${button.label} lies over the screen`);
+      assert.ok(!button.cut, `${name}: the label ${button.label} is cut`);
+    }
+    // The keys of a touch screen, by their accessible names, every one whole
+    // in the window and easy to tap; a mouse only needs Ctrl+T.
+    const session = await page.createCDPSession();
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    const named = nodes.filter((n) => n.role?.value === 'button' && !n.ignored).map((n) => n.name?.value);
+    assert.deepEqual(named.filter((n) => keyNames.includes(n)), touch ? keyNames : ['Ctrl+T'], name);
+    for (const key of seen.buttons.filter((b) => b.keys && touch)) {
+      const [w, h] = [key.right - key.left, key.bottom - key.top];
+      assert.ok(w >= 40 && h >= 40, `${name}: ${key.label} is ${w}x${h}`);
+      assert.ok(inside(key, seen.window), `${name}: ${key.label} is cut by the window`);
+    }
+    // How to play folds out beside or under the screen, which stays put.
+    await page.click('#help summary');
+    assert.equal(await page.$eval('#help', (e) => e.open), true);
+    const opened = await layout(page);
+    assert.deepEqual(opened.screen, seen.screen, `${name}: how to play moves the screen`);
+    assert.deepEqual(opened.scroll, opened.window, `${name}: how to play makes the page scroll`);
+    noErrors(page);
+    await page.close();
+  }
+  // A turned phone is fitted again.
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true });
+  await waitForText(page, '@@ @  @@ @@');
+  await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true });
+  await page.waitForFunction(() => document.querySelector('.xterm-screen').getBoundingClientRect().height > 300);
+  const box = await page.evaluate(() => document.querySelector('.xterm-screen').getBoundingClientRect().toJSON());
+  assert.ok(box.bottom <= 390 && box.right <= 844, JSON.stringify(box));
+  await context.close();
+});
+
+// Taps the on-screen keys for an answer; a name goes through the phone's
+// keyboard instead: a composition with a letter typed wrong and taken back,
+// then the word committed.
+async function tapKeys(page, keys) {
+  for (const key of keys) {
+    const name = key === '\r' ? 'Enter' : key;
+    await page.tap(`::-p-aria([name="${name}"][role="button"])`);
+  }
+}
+async function softKeyboard(page, word) {
+  const session = await page.createCDPSession();
+  await page.tap('#screen');
+  const half = word.slice(0, Math.ceil(word.length / 2));
+  for (const text of [half, `${half}q`, half, word]) {
+    await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+  }
+  await session.send('Input.insertText', { text: word });
+  await session.detach();
+}
+
+test('a whole race on a phone, with the on-screen keys and the phone\'s own keyboard, as in the terminal', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true });
+  await waitForText(page, '@@ @  @@ @@');
+  await expectScreen(page, 'menus_logo');
+  for (const [keys, shown] of playedGame) {
+    if (typeof shown === 'string') await expectScreenBy(page, shown);
+    else await waitForText(page, shown.text, 20000);
+    await waitForKeyWait(page);
+    if (/^[0-9]*\r$/.test(keys)) {
+      await tapKeys(page, keys);
+    } else {
+      await softKeyboard(page, keys.slice(0, -1));
+      await waitForText(page, keys.slice(0, -1));
+      await tapKeys(page, '\r');
+    }
+    // The phone's field keeps the focus through every tap: its keyboard stays up.
+    if (keys !== '3\r') assert.equal(await page.evaluate(() => document.activeElement?.id), 'typing');
+  }
+  await page.waitForFunction(() => window.kartovenza.ended);
+
+  // Its delete key, an accented letter, Esc and the break, in a new career.
+  await page.tap('#status button');
+  await page.waitForSelector('[data-career="new"]');
+  await page.tap('[data-career="new"]');
+  await waitForText(page, '@@ @  @@ @@');
+  await tapKeys(page, '1\r');
+  await waitForText(page, 'Digite seu nome:');
+  await waitForKeyWait(page);
+  await page.tap('#screen');
+  const session = await page.createCDPSession();
+  await session.send('Input.insertText', { text: 'Zé' });
+  await waitForText(page, 'Digite seu nome: Zé');
+  // A phone's delete key: a key with no code, whose edit deletes backwards
+  // in the page's empty field.
+  await session.send('Input.dispatchKeyEvent',
+    { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229, commands: ['deleteBackward'] });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+  await session.send('Input.insertText', { text: 'ê' });
+  await waitForText(page, 'Digite seu nome: Zê');
+  await page.keyboard.press('Backspace');  // a keyboard's own Backspace key
+  await waitForText(page, 'Digite seu nome: Z ');
+  // The phone keyboard's own Enter: a key with no code that breaks the line.
+  await session.send('Input.insertText', { text: 'é' });
+  await waitForText(page, 'Digite seu nome: Zé');
+  await session.send('Input.dispatchKeyEvent',
+    { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229, commands: ['insertNewline'] });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+  await waitForText(page, 'Nome da sua equipe:');
+  await waitForKeyWait(page);
+  await session.send('Input.insertText', { text: 'Azul' });
+  await waitForText(page, 'Nome da sua equipe: Azul');
+  await tapKeys(page, ['Esc']);
+  await page.waitForFunction(() => /Nome da sua equipe: *$/m.test(window.kartovenza.screenText()), { polling: 20 });
+  await tapKeys(page, ['Ctrl+T']);
+  await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].startsWith('1 '), { polling: 20 });
+  await tapKeys(page, ['Ctrl+C']);
+  await waitForText(page, '*Break*');
+  noErrors(page);
+  await context.close();
+});
+
+// From the main menu to the team menu and back, with what is done there: a
+// set of tyres bought, or nothing.
+const buyTyres = [['1\r', { text: 'Digite o nº de sua escolha :' }], ['1\r', { text: 'Digite o nº do item :' }],
+  ['100\r', { text: 'Dinheiro' }]];
+async function teamMenuAndBack(page, answers = []) {
+  await type(page, '2\r');
+  await playAnswers(page, [...answers, ['4\r', { text: 'Digite o nº de sua escolha :' }]]);
+  await waitForMainMenu(page);
+}
+const storedMoney = async (page) => (await stored(page, careerKey)).match(/^money = (\d+)$/m)[1];
+
+test('two tabs lose no save: one keeps the career, another plays a game not kept and takes the career over only when asked', async () => {
+  const context = await browser.createBrowserContext();
+  const first = await openIn(context);
+  await toMainMenu(first);
+  await teamMenuAndBack(first, buyTyres);
+  assert.equal(await storedMoney(first), '170000');
+  const kept = await stored(first, careerKey);
+
+  // The second tab offers no Continuar, plays a new game, visits the team
+  // menu and goes back: the kept career is the first tab's.
+  const second = await openIn(context);
+  await waitForText(second, '@@ @  @@ @@');
+  assert.match(await careerLine(second), /^A carreira deste navegador está aberta em outra aba: esta partida não é guardada\./);
+  assert.equal(await second.$('[data-career="continue"]'), null);
+  await second.bringToFront();
+  await toMainMenu(second);
+  await teamMenuAndBack(second);
+  assert.equal(await stored(second, careerKey), kept);
+
+  // The take-over: the second tab starts again from the kept career, and the
+  // first says that it no longer keeps it.
+  await second.click('[data-career="take"]');
+  await second.waitForSelector('[data-career="continue"]');
+  await first.waitForFunction(() => document.getElementById('career').textContent.startsWith('Outra aba tomou a carreira'));
+  await second.click('[data-career="continue"]');
+  await waitForMainMenu(second);
+  assert.match(await describeScreen(second), /Dinheiro {12}170000/);
+
+  // The first tab's next main menu writes nothing; the second's does.
+  await first.bringToFront();
+  await teamMenuAndBack(first, buyTyres);
+  assert.match(await describeScreen(first), /Dinheiro {12}115000/);
+  assert.equal(await stored(first, careerKey), kept);
+  await second.bringToFront();
+  await teamMenuAndBack(second, buyTyres);
+  assert.equal(await storedMoney(second), '115000');
+  assert.match(await careerLine(second), /^$/);
+  noErrors(first);
+  noErrors(second);
+  await context.close();
+});
+
+test('the career travels as a file: page, terminal program, page', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'kartovenza-career-'));
+  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: folder } });
+  try {
+    const page = await openIn(context);
+    await toMainMenu(page);
+    await teamMenuAndBack(page, buyTyres);
+    await page.click('#download');
+    const file = join(folder, 'kartovenza-carreira.txt');
+    for (let i = 0; i < 100 && !existsSync(file); ++i) await new Promise((resolve) => setTimeout(resolve, 50));
+    assert.equal(readFileSync(file, 'utf8'), await stored(page, careerKey));
+
+    // The terminal program buys the same tyres again, from its main menu.
+    const program = join(repo, 'build', 'kartovenza');
+    assert.ok(existsSync(program), `${program} is not built (cmake --build build)`);
+    const played = spawnSync(program, ['--career', file],
+      { input: '2\r1\r1\r100\r4\r3\r', encoding: 'utf8', timeout: 20000 });
+    assert.equal(played.status, 0, played.stderr);
+    assert.match(readFileSync(file, 'utf8'), /^money = 115000$/m);
+
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+    await chooser.accept([file]);
+    await waitForMainMenu(page);
+    assert.match(await describeScreen(page), /Dinheiro {12}115000/);
+    assert.equal(await careerLine(page), 'Carreira carregada de kartovenza-carreira.txt.');
+    assert.match(await stored(page, careerKey), /^money = 115000$/m);
+
+    // A file that does not read is told why, with its line, and the game goes on.
+    const broken = join(folder, 'quebrada.txt');
+    writeFileSync(broken, 'Kartovenza career, format 1\nmoney 5\n');
+    const [again] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+    await again.accept([broken]);
+    await page.waitForFunction(() => document.getElementById('career').textContent.includes('quebrada'));
+    assert.match(await careerLine(page), /^A carreira de quebrada\.txt não pôde ser carregada \(linha 2: não é uma linha da forma "chave = valor"\)\.$/);
+    assert.match(await stored(page, careerKey), /^money = 115000$/m);
+    noErrors(page);
+  } finally {
+    await context.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('the screen-reader switch puts the rows in the accessibility tree, and is kept for the next visit', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context);
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  const session = await page.createCDPSession();
+  const treeHas = async (text) => {
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    return nodes.some((node) => !node.ignored && String(node.name?.value ?? '').includes(text));
+  };
+  const waitTreeHas = async (text) => {
+    for (let i = 0; i < 100 && !(await treeHas(text)); ++i) await new Promise((resolve) => setTimeout(resolve, 50));
+    assert.ok(await treeHas(text), `the accessibility tree lacks ${text}`);
+  };
+  const reader = '::-p-aria([name="Leitor de tela"][role="button"])';
+  assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'false');
+  assert.equal(await treeHas('Pressione o nº e ENTER'), false);
+  await page.click(reader);
+  assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'true');
+  await waitTreeHas('Pressione o nº e ENTER');
+  // The next screen's rows take their place.
+  await type(page, '1\r');
+  await waitForText(page, 'Digite seu nome:');
+  await waitTreeHas('Digite seu nome:');
+
+  await page.reload();
+  await page.waitForFunction(() => window.kartovenza !== undefined);
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'true');
+  await waitTreeHas('Pressione o nº e ENTER');
+  await page.click(reader);
+  assert.equal(await page.evaluate(() => window.kartovenza.terminal.options.screenReaderMode), false);
+  await page.reload();
+  await page.waitForFunction(() => window.kartovenza !== undefined);
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'false');
+  noErrors(page);
+  await context.close();
+});
+
+test('without JavaScript the page says in Portuguese what it needs', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setJavaScriptEnabled(false);
+  await page.goto(server.url);
+  assert.match(await page.evaluate(() => document.body.innerText), /ative o JavaScript para jogar/);
+  await context.close();
+});

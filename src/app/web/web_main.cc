@@ -42,6 +42,22 @@ EM_ASYNC_JS(int, pageOfferToContinue, (), {
 EM_JS(void, pageCareerUnread, (const char* data, int length), {
   Module.page.careerUnread(new TextDecoder().decode(HEAPU8.subarray(data, data + length)));
 });
+
+// The text of a career file the player loads into the page, for checkCareer.
+EM_JS(int, pageReadCareerToCheck, (), {
+  Module.careerToCheck = new TextEncoder().encode(Module.page.careerToCheck());
+  return Module.careerToCheck.length;
+});
+
+EM_JS(void, pageTakeCareerToCheck, (char* data), {
+  HEAPU8.set(Module.careerToCheck, data);
+  Module.careerToCheck = null;
+});
+
+// Empty when the text reads as a career; otherwise why it does not.
+EM_JS(void, pageCareerChecked, (const char* data, int length), {
+  Module.page.careerChecked(new TextDecoder().decode(HEAPU8.subarray(data, data + length)));
+});
 // clang-format on
 
 std::optional<std::string> keptText() {
@@ -64,6 +80,17 @@ class CareerInPage final : public kart::CareerSavedAtMainMenu {
 };
 
 }  // namespace
+
+// Reads a career file the player loads, with the same strict reader as a kept
+// career, and tells the page whether it can be continued (web/page.js calls it
+// on a module created without running main).
+extern "C" EMSCRIPTEN_KEEPALIVE void checkCareer() {
+  std::string text(static_cast<std::size_t>(pageReadCareerToCheck()), '\0');
+  pageTakeCareerToCheck(text.data());
+  const kart::CareerReadResult read = kart::readCareerText(text);
+  const std::string why = read.ok() ? std::string() : read.portugueseMessage();
+  pageCareerChecked(why.data(), static_cast<int>(why.size()));
+}
 
 int main() {
   kart::WebMonotonicClock clock;
