@@ -230,7 +230,7 @@ describe('web/serve', () => {
     ['game.wasm', 'identity', undefined, 'application/wasm', true],
     ['xterm.mjs', 'br', 'br', 'text/javascript', true],
     ['kartovenza.html', 'gzip', 'gzip', 'text/html; charset=utf-8', true],
-    ['', 'br', undefined, 'text/html; charset=utf-8', false],
+    ['', 'br', 'br', 'text/html; charset=utf-8', true],
     ['manifest.webmanifest', 'br', undefined, 'application/manifest+json', false],
     ['icon.svg', 'gzip', undefined, 'image/svg+xml', false],
   ];

@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   repo, fixedClockScript, startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden,
-  firstDifference, comparable, playAnswers,
+  firstDifference, comparable, expectScreenBy, playAnswers,
 } from './support.mjs';
 
 let server;
