@@ -2,8 +2,8 @@
 """Many concurrent ssh sessions of the game on a few cores.
 
 Starts a private OpenSSH sshd on 127.0.0.1 (its own host key, configuration
-and port in a scratch folder, run as the current user, pinned to CORES with
-sched_setaffinity, which its sessions inherit) whose ForceCommand is the game,
+and port in a scratch folder, pinned to CORES with sched_setaffinity, which
+its sessions inherit) whose ForceCommand is the game,
 then the same with `cat` as the ForceCommand: the floor that sshd and a
 pseudo-terminal cost by themselves. For each, SESSIONS clients (ssh -tt on
 80x25 pseudo-terminals of their own, not pinned) log in and wait at the first
@@ -17,17 +17,22 @@ divided by their number, then the same with the resident set size, which
 counts shared pages once per process), the pinned cores' CPU spent while typing, and the
 99th percentile of key to echo, each beside the cat floor.
 
+The sessions log in to a throwaway system account made for the run and
+removed after it, as a hosted game's players do, so that each session costs
+what it costs there: sshd's privileged monitor and the account's own sshd
+process (a root login, or an sshd not run by root, has only one). So it
+needs root, and exits with 77 without it.
+
 Usage: bench/ssh_sessions.py GAME [SESSIONS] [CORES]   (100 and 0,1 unless given)
 """
 
 import fcntl
 import os
 import pty
-import pwd
 import random
 import selectors
-import shlex
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -68,8 +73,7 @@ PermitTunnel no
 PermitUserRC no
 ForceCommand {command}
 """)
-    if os.getuid() == 0:
-        os.makedirs("/run/sshd", exist_ok=True)
+    os.makedirs("/run/sshd", exist_ok=True)
     log = open(os.path.join(scratch, "sshd.log"), "w")
     sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config], stderr=log,
                             preexec_fn=lambda: os.sched_setaffinity(0, cores))
@@ -83,14 +87,14 @@ ForceCommand {command}
 
 
 class Client:
-    def __init__(self, scratch, port):
+    def __init__(self, scratch, port, account):
         self.master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.process = subprocess.Popen(
             ["ssh", "-tt", "-F", "none", "-i", f"{scratch}/client_key", "-p", str(port),
              "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no",
              "-o", f"UserKnownHostsFile={scratch}/known_hosts", "-o", "LogLevel=ERROR",
-             f"{pwd.getpwuid(os.getuid()).pw_name}@127.0.0.1"],
+             f"{account}@127.0.0.1"],
             stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
         os.close(slave)
         os.set_blocking(self.master, False)
@@ -169,7 +173,7 @@ def cpu_seconds(pids):
     return total / TICKS
 
 
-def measure(scratch, command, ready, sessions, cores):
+def measure(scratch, account, command, ready, sessions, cores):
     """Returns the memory per session in KiB ({"sshd", "command", "rss"}), the
     CPU share of the cores in % and the echo latencies in s."""
     sshd, port = start_sshd(scratch, command, cores)
@@ -180,7 +184,7 @@ def measure(scratch, command, ready, sessions, cores):
         # stay few.
         for wave in range(0, sessions, 10):
             for _ in range(min(10, sessions - wave)):
-                client = Client(scratch, port)
+                client = Client(scratch, port, account)
                 clients.append(client)
                 selector.register(client.master, selectors.EVENT_READ, client)
             time.sleep(0.3)
@@ -222,11 +226,19 @@ def measure(scratch, command, ready, sessions, cores):
         latencies = [t for c in clients for t in c.latencies]
         return memory, 100 * cpu / (wall * len(cores)), latencies
     finally:
+        # sshd's session processes are not in its process group: each is
+        # stopped by its own id.
+        sessions_left = descendants(sshd.pid)
         for c in clients:
             c.process.kill()
         for c in clients:
             c.process.wait()
             os.close(c.master)
+        for pid in sessions_left:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         sshd.terminate()
         sshd.wait()
 
@@ -242,14 +254,29 @@ def main():
     game = os.path.abspath(sys.argv[1])
     sessions = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     cores = {int(c) for c in (sys.argv[3] if len(sys.argv) > 3 else "0,1").split(",")}
+    if os.getuid() != 0:
+        print("ssh_sessions: skipped: needs root, for sshd's privilege separation and a throwaway account",
+              file=sys.stderr)
+        sys.exit(77)
+    # A stop asked for still removes the account and the scratch folder.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     scratch = tempfile.mkdtemp(prefix="kart-ssh-bench-")
+    account = f"kartbench{os.getpid()}"
+    subprocess.run(["useradd", "--system", "--user-group", "--no-create-home", "--home-dir", scratch,
+                    "--shell", "/bin/sh", "--password", "*", account], check=True)
     try:
+        # The account reads its keys and the game, and writes its careers.
+        os.chmod(scratch, 0o755)
+        shutil.copy(game, f"{scratch}/kartovenza")
+        os.makedirs(f"{scratch}/careers")
+        shutil.chown(f"{scratch}/careers", account, account)
         subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", f"{scratch}/host_key"], check=True)
         subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", f"{scratch}/client_key"], check=True)
         shutil.copy(f"{scratch}/client_key.pub", f"{scratch}/authorized_keys")
         # One career file per session, named by the session's own shell.
-        play = f'exec {shlex.quote(game)} --career "{scratch}/career-$$.txt"'
-        game_figures = measure(scratch, play, lambda c: b"ENTER :" in c.seen, sessions, cores)
+        os.chmod(f"{scratch}/authorized_keys", 0o644)
+        play = f'exec {scratch}/kartovenza --career "{scratch}/careers/$$.txt"'
+        game_figures = measure(scratch, account, play, lambda c: b"ENTER :" in c.seen, sessions, cores)
         # cat echoes through the terminal's own line discipline: ready once a
         # probe key comes back.
         def cat_ready(c):
@@ -258,8 +285,14 @@ def main():
             if c.sent_at is None or time.monotonic() - c.sent_at > 0.5:
                 c.type_key(time.monotonic())
             return False
-        cat_figures = measure(scratch, "exec cat", cat_ready, sessions, cores)
+        cat_figures = measure(scratch, account, "exec cat", cat_ready, sessions, cores)
     finally:
+        # The account goes once its last process has.
+        for _ in range(50):
+            if subprocess.run(["pgrep", "-u", account], stdout=subprocess.DEVNULL).returncode != 0:
+                break
+            time.sleep(0.1)
+        subprocess.run(["userdel", account], check=False)
         shutil.rmtree(scratch, ignore_errors=True)
 
     where = f"{sessions} ssh sessions on {len(cores)} cores"
