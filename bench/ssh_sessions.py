@@ -73,7 +73,6 @@ PermitTunnel no
 PermitUserRC no
 ForceCommand {command}
 """)
-    os.makedirs("/run/sshd", exist_ok=True)
     log = open(os.path.join(scratch, "sshd.log"), "w")
     sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config], stderr=log,
                             preexec_fn=lambda: os.sched_setaffinity(0, cores))
@@ -261,6 +260,11 @@ def main():
     # A stop asked for still removes the account and the scratch folder.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     scratch = tempfile.mkdtemp(prefix="kart-ssh-bench-")
+    # sshd's privilege separation folder, which its service makes; a machine
+    # that does not run the service lacks it.
+    made_run_sshd = not os.path.isdir("/run/sshd")
+    if made_run_sshd:
+        os.mkdir("/run/sshd", 0o755)
     account = f"kartbench{os.getpid()}"
     subprocess.run(["useradd", "--system", "--user-group", "--no-create-home", "--home-dir", scratch,
                     "--shell", "/bin/sh", "--password", "*", account], check=True)
@@ -294,6 +298,8 @@ def main():
             time.sleep(0.1)
         subprocess.run(["userdel", account], check=False)
         shutil.rmtree(scratch, ignore_errors=True)
+        if made_run_sshd:
+            os.rmdir("/run/sshd")
 
     where = f"{sessions} ssh sessions on {len(cores)} cores"
     memory, cpu, latencies = game_figures
