@@ -1,0 +1,326 @@
+#!/usr/bin/env python3
+"""Many concurrent ssh sessions of the game on a few cores.
+
+Starts a private OpenSSH sshd on 127.0.0.1 (its own host key, configuration
+and port in a scratch folder, pinned to CORES with sched_setaffinity, which
+its sessions inherit) whose ForceCommand is the game,
+then the same with `cat` as the ForceCommand: the floor that sshd and a
+pseudo-terminal cost by themselves. For each, SESSIONS clients (ssh -tt on
+80x25 pseudo-terminals of their own, not pinned) log in and wait at the first
+prompt; then every client types a key every 100 ms for 10 s, a letter and a
+Backspace in turn, and times each key to the first byte that comes back.
+
+Rows of bench/run-all's table on standard output (figure, measured, budget,
+ratio, verdict; tab-separated): memory per session (the proportional set size
+of the session's sshd processes and of the game, summed over all sessions and
+divided by their number, then the same with the resident set size, which
+counts shared pages once per process), the pinned cores' CPU spent while typing, and the
+99th percentile of key to echo, each beside the cat floor.
+
+The sessions log in to a throwaway system account made for the run and
+removed after it, as a hosted game's players do, so that each session costs
+what it costs there: sshd's privileged monitor and the account's own sshd
+process (a root login, or an sshd not run by root, has only one). So it
+needs root, and exits with 77 without it.
+
+Usage: bench/ssh_sessions.py GAME [SESSIONS] [CORES]   (100 and 0,1 unless given)
+"""
+
+import fcntl
+import os
+import pty
+import random
+import selectors
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+TYPING_SECONDS = 10.0
+KEY_PERIOD = 0.1
+PAGE = os.sysconf("SC_PAGE_SIZE")
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_sshd(scratch, command, cores):
+    port = free_port()
+    config = os.path.join(scratch, "sshd_config")
+    with open(config, "w") as f:
+        f.write(f"""ListenAddress 127.0.0.1
+Port {port}
+HostKey {scratch}/host_key
+PidFile {scratch}/sshd.pid
+AuthorizedKeysFile {scratch}/authorized_keys
+UsePAM no
+StrictModes no
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+PermitRootLogin prohibit-password
+MaxStartups 200:30:300
+DisableForwarding yes
+PermitTunnel no
+PermitUserRC no
+ForceCommand {command}
+""")
+    log = open(os.path.join(scratch, "sshd.log"), "w")
+    sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config], stderr=log,
+                            preexec_fn=lambda: os.sched_setaffinity(0, cores))
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return sshd, port
+        except OSError:
+            time.sleep(0.1)
+    raise SystemExit("ssh_sessions: sshd did not start")
+
+
+class Client:
+    def __init__(self, scratch, port, account):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.process = subprocess.Popen(
+            ["ssh", "-tt", "-F", "none", "-i", f"{scratch}/client_key", "-p", str(port),
+             "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no",
+             "-o", f"UserKnownHostsFile={scratch}/known_hosts", "-o", "LogLevel=ERROR",
+             f"{account}@127.0.0.1"],
+            stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+        os.close(slave)
+        os.set_blocking(self.master, False)
+        self.seen = b""
+        self.sent_at = None
+        self.latencies = []
+        self.keys = 0
+
+    def read(self, now):
+        try:
+            data = os.read(self.master, 65536)
+        except (BlockingIOError, OSError):
+            return
+        if self.sent_at is not None and data:
+            self.latencies.append(now - self.sent_at)
+            self.sent_at = None
+        if len(self.seen) < 100000:
+            self.seen += data
+
+    def type_key(self, now):
+        self.keys += 1
+        os.write(self.master, b"x" if self.keys % 2 else b"\x7f")
+        self.sent_at = now
+
+
+def descendants(root):
+    children = {}
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open(f"/proc/{name}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                children.setdefault(int(fields[1]), []).append(int(name))
+            except OSError:
+                pass
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        for child in children.get(pid, []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def memory_kib(pid):
+    """(PSS, RSS) of a process in KiB; (0, 0) once it is gone."""
+    sizes = {}
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                key, _, rest = line.partition(":")
+                if key in ("Pss", "Rss"):
+                    sizes[key] = int(rest.split()[0])
+    except OSError:
+        pass
+    return sizes.get("Pss", 0), sizes.get("Rss", 0)
+
+
+def is_sshd(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip() == "sshd"
+    except OSError:
+        return False
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total / TICKS
+
+
+def measure(scratch, account, command, ready, sessions, cores):
+    """Returns the memory per session in KiB ({"sshd", "command", "rss"}), the
+    CPU share of the cores in % and the echo latencies in s."""
+    sshd, port = start_sshd(scratch, command, cores)
+    clients = []
+    selector = selectors.DefaultSelector()
+    try:
+        # Logins in waves of ten, so that sshd's unauthenticated connections
+        # stay few.
+        for wave in range(0, sessions, 10):
+            for _ in range(min(10, sessions - wave)):
+                client = Client(scratch, port, account)
+                clients.append(client)
+                selector.register(client.master, selectors.EVENT_READ, client)
+            time.sleep(0.3)
+        deadline = time.monotonic() + 90
+        while not all(ready(c) for c in clients):
+            if time.monotonic() > deadline:
+                raise SystemExit(f"ssh_sessions: {sum(not ready(c) for c in clients)} sessions never reached a prompt")
+            for key, _ in selector.select(0.1):
+                key.data.read(time.monotonic())
+        time.sleep(1)
+        for key, _ in selector.select(0):
+            key.data.read(time.monotonic())
+        pids = descendants(sshd.pid)
+        memory = {"sshd": 0, "command": 0, "rss": 0}
+        for pid in pids:
+            pss, rss = memory_kib(pid)
+            memory["sshd" if is_sshd(pid) else "command"] += pss / sessions
+            memory["rss"] += rss / sessions
+        for c in clients:
+            c.latencies.clear()
+        cpu_before = cpu_seconds([sshd.pid] + pids)
+        start = time.monotonic()
+        next_key = {c: start + random.uniform(0, KEY_PERIOD) for c in clients}
+        while (now := time.monotonic()) < start + TYPING_SECONDS:
+            for c in clients:
+                if now >= next_key[c] and c.sent_at is None:
+                    c.type_key(now)
+                    next_key[c] += KEY_PERIOD
+            timeout = max(0.0, min(next_key.values()) - time.monotonic())
+            for key, _ in selector.select(timeout):
+                key.data.read(time.monotonic())
+        # Let the last keys' echoes arrive.
+        end_wait = time.monotonic() + 1
+        while time.monotonic() < end_wait and any(c.sent_at is not None for c in clients):
+            for key, _ in selector.select(0.05):
+                key.data.read(time.monotonic())
+        wall = time.monotonic() - start
+        cpu = cpu_seconds([sshd.pid] + pids) - cpu_before
+        latencies = [t for c in clients for t in c.latencies]
+        return memory, 100 * cpu / (wall * len(cores)), latencies
+    finally:
+        # sshd's session processes are not in its process group: each is
+        # stopped by its own id.
+        sessions_left = descendants(sshd.pid)
+        for c in clients:
+            c.process.kill()
+        for c in clients:
+            c.process.wait()
+            os.close(c.master)
+        for pid in sessions_left:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        sshd.terminate()
+        sshd.wait()
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit(__doc__)
+    game = os.path.abspath(sys.argv[1])
+    sessions = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    cores = {int(c) for c in (sys.argv[3] if len(sys.argv) > 3 else "0,1").split(",")}
+    if os.getuid() != 0:
+        print("ssh_sessions: skipped: needs root, for sshd's privilege separation and a throwaway account",
+              file=sys.stderr)
+        sys.exit(77)
+    # A stop asked for still removes the account and the scratch folder.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    scratch = tempfile.mkdtemp(prefix="kart-ssh-bench-")
+    # sshd's privilege separation folder, which its service makes; a machine
+    # that does not run the service lacks it.
+    made_run_sshd = not os.path.isdir("/run/sshd")
+    if made_run_sshd:
+        os.mkdir("/run/sshd", 0o755)
+    account = f"kartbench{os.getpid()}"
+    subprocess.run(["useradd", "--system", "--user-group", "--no-create-home", "--home-dir", scratch,
+                    "--shell", "/bin/sh", "--password", "*", account], check=True)
+    try:
+        # The account reads its keys and the game, and writes its careers.
+        os.chmod(scratch, 0o755)
+        shutil.copy(game, f"{scratch}/kartovenza")
+        os.makedirs(f"{scratch}/careers")
+        shutil.chown(f"{scratch}/careers", account, account)
+        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", f"{scratch}/host_key"], check=True)
+        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", f"{scratch}/client_key"], check=True)
+        shutil.copy(f"{scratch}/client_key.pub", f"{scratch}/authorized_keys")
+        # One career file per session, named by the session's own shell.
+        os.chmod(f"{scratch}/authorized_keys", 0o644)
+        play = f'exec {scratch}/kartovenza --career "{scratch}/careers/$$.txt"'
+        game_figures = measure(scratch, account, play, lambda c: b"ENTER :" in c.seen, sessions, cores)
+        # cat echoes through the terminal's own line discipline: ready once a
+        # probe key comes back.
+        def cat_ready(c):
+            if b"x" in c.seen:
+                return True
+            if c.sent_at is None or time.monotonic() - c.sent_at > 0.5:
+                c.type_key(time.monotonic())
+            return False
+        cat_figures = measure(scratch, account, "exec cat", cat_ready, sessions, cores)
+    finally:
+        # The account goes once its last process has.
+        for _ in range(50):
+            if subprocess.run(["pgrep", "-u", account], stdout=subprocess.DEVNULL).returncode != 0:
+                break
+            time.sleep(0.1)
+        subprocess.run(["userdel", account], check=False)
+        shutil.rmtree(scratch, ignore_errors=True)
+        if made_run_sshd:
+            os.rmdir("/run/sshd")
+
+    where = f"{sessions} ssh sessions on {len(cores)} cores"
+    memory, cpu, latencies = game_figures
+    floor_memory, floor_cpu, floor_latencies = cat_figures
+    p99, floor_p99 = percentile(latencies, 0.99) * 1000, percentile(floor_latencies, 0.99) * 1000
+    pss, floor_pss = memory["sshd"] + memory["command"], floor_memory["sshd"] + floor_memory["command"]
+    rows = [
+        (f"ssh: {where}, memory per session, PSS (sshd + game)",
+         f"{pss:.0f} KiB ({memory['sshd']:.0f} + {memory['command']:.0f})",
+         f"(reported) cat floor {floor_pss:.0f} KiB ({floor_memory['sshd']:.0f} + {floor_memory['command']:.0f})",
+         f"{pss / floor_pss:.2f}"),
+        (f"ssh: {where}, memory per session, RSS (sshd + game)", f"{memory['rss']:.0f} KiB",
+         f"(reported) cat floor {floor_memory['rss']:.0f} KiB", f"{memory['rss'] / floor_memory['rss']:.2f}"),
+        (f"ssh: {where}, 10 keys/s each: CPU of the cores", f"{cpu:.1f} %",
+         f"(reported) cat floor {floor_cpu:.1f} %", f"{cpu / floor_cpu:.2f}" if floor_cpu else "-"),
+        (f"ssh: {where}, key to echo, 99th percentile ({len(latencies)} keys)", f"{p99:.2f} ms",
+         f"(reported) cat floor {floor_p99:.2f} ms", f"{p99 / floor_p99:.2f}"),
+    ]
+    for figure, measured, budget, ratio in rows:
+        print(f"{figure}\t{measured}\t{budget}\t{ratio}\t-")
+
+
+if __name__ == "__main__":
+    main()
