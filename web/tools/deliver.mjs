@@ -84,7 +84,7 @@ async function oneFilePage() {
     const { href = '' } = attributes(tag);
     const file = localFile(href);
     if (!file || extname(file) !== '.txt') return tag;
-    const text = readFileSync(file, 'utf8').replace(/&/g, '&amp;').replace(/</g, '&lt;');
+    const text = readFileSync(file, 'utf8').replace(/^\uFEFF/, '').replace(/&/g, '&amp;').replace(/</g, '&lt;');
     return `<details><summary>${words}</summary><pre style="white-space: pre-wrap">${text}</pre></details>`;
   });
   const scripts = [];

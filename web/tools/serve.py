@@ -38,6 +38,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
         ".html": "text/html; charset=utf-8",
+        ".txt": "text/plain; charset=utf-8",
         ".js": "text/javascript",
         ".mjs": "text/javascript",
         ".css": "text/css",
