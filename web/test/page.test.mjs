@@ -9,7 +9,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden, firstDifference,
+  startServer, launchBrowser, openPage, fastClockScript, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden, firstDifference,
 } from './support.mjs';
 
 let server;
@@ -82,8 +82,9 @@ async function playAnswers(page, answers) {
   }
 }
 
+// The pauses of the opening and the race at eight times their speed.
 test('plays from the opening through the team menu and a race, as in the terminal, and quits', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(browser, server.url, { script: fastClockScript(8) });
   await waitForText(page, '@@ @  @@ @@');
   await expectScreen(page, 'menus_logo');
   await waitForText(page, 'Apresenta');
@@ -183,7 +184,7 @@ test('Ctrl+T shows the legend from the keyboard and from the button under the te
 });
 
 test('the screen stays 80x25 whatever the window size', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(browser, server.url, { script: fastClockScript(8) });
   await waitForText(page, 'Pressione o nº e ENTER :');
   const before = await describeScreen(page);
   for (const viewport of [{ width: 420, height: 260 }, { width: 1600, height: 1000 }, { width: 1000, height: 720 }]) {

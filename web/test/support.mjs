@@ -72,6 +72,19 @@ export function fixedClockScript(hours, minutes, seconds, millis) {
   })();`;
 }
 
+// The page's monotonic clock and its timers run `factor` times as fast, so
+// that a game's pauses pass in a fraction of their time; the order of what
+// happens, and every screen, stay as they are.
+export function fastClockScript(factor) {
+  return `(() => {
+    const realNow = performance.now.bind(performance);
+    const start = realNow();
+    performance.now = () => start + (realNow() - start) * ${factor};
+    const realSetTimeout = globalThis.setTimeout;
+    globalThis.setTimeout = (handler, delay = 0, ...args) => realSetTimeout(handler, delay / ${factor}, ...args);
+  })();`;
+}
+
 // Each page opens in a browser context of its own, so that the career one
 // test leaves in the page's storage is not offered to the next; a reload
 // keeps it. script runs before the page's own on every load.
