@@ -82,13 +82,16 @@ async function playAnswers(page, answers) {
   }
 }
 
-// The pauses of the opening and the race at eight times their speed.
+// The opening's screens, shown during its pauses, at the real speed; what
+// follows waits for keys at each screen compared, so its pauses run eight
+// times as fast.
 test('plays from the opening through the team menu and a race, as in the terminal, and quits', async () => {
-  const page = await openPage(browser, server.url, { script: fastClockScript(8) });
+  const page = await openPage(browser, server.url, { script: fastClockScript(1) });
   await waitForText(page, '@@ @  @@ @@');
   await expectScreen(page, 'menus_logo');
   await waitForText(page, 'Apresenta');
   await expectScreen(page, 'menus_presentation');
+  await page.evaluate(() => setClockSpeed(8));
   await playAnswers(page, playedGame);
   await page.waitForFunction(() => window.kartovenza.ended);
   // The last screen stays, and a line under it offers another game.

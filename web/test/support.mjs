@@ -72,16 +72,25 @@ export function fixedClockScript(hours, minutes, seconds, millis) {
   })();`;
 }
 
-// The page's monotonic clock and its timers run `factor` times as fast, so
+// The page's monotonic clock and its timers run `speed` times as fast, so
 // that a game's pauses pass in a fraction of their time; the order of what
-// happens, and every screen, stay as they are.
-export function fastClockScript(factor) {
+// happens, and every screen, stay as they are. setClockSpeed(n) in the page
+// changes the speed from then on (a screen shown only during a pause is
+// best waited for at the real speed, which a busy machine can still catch).
+export function fastClockScript(speed) {
   return `(() => {
     const realNow = performance.now.bind(performance);
-    const start = realNow();
-    performance.now = () => start + (realNow() - start) * ${factor};
+    let real0 = realNow();
+    let page0 = real0;
+    let factor = ${speed};
+    performance.now = () => page0 + (realNow() - real0) * factor;
+    globalThis.setClockSpeed = (n) => {
+      page0 = performance.now();
+      real0 = realNow();
+      factor = n;
+    };
     const realSetTimeout = globalThis.setTimeout;
-    globalThis.setTimeout = (handler, delay = 0, ...args) => realSetTimeout(handler, delay / ${factor}, ...args);
+    globalThis.setTimeout = (handler, delay = 0, ...args) => realSetTimeout(handler, delay / factor, ...args);
   })();`;
 }
 
