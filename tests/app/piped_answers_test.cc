@@ -1,8 +1,10 @@
-// The real binary with its answers in a file, as `kartovenza < answers.txt`:
-// the file is taken as a person would type it, so that a key wait takes the
-// next line end as its Enter, every pause runs its full time, and a file of
-// any size plays to its end without a key lost (a lost key rings the bell).
-// Each run lasts as long as its pauses: a race takes about half a minute.
+// Answers in a file, as `kartovenza < answers.txt`: the file is taken as a
+// person would type it, so that a key wait takes the next line end as its
+// Enter, every pause runs its full time, and a file of any size plays to its
+// end without a key lost (a lost key rings the bell). A race is played inside
+// the test, by the rules the POSIX terminal follows for input that is not a
+// terminal, on a virtual clock; the real binary, whose pauses take their real
+// time, plays the opening, the main menu and its way out.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game.h"
+#include "career/career_state.h"
+#include "console/console.h"
+#include "console/piped_keys.h"
+#include "console/renderer.h"
+#include "support/harness.h"
 #include "support/vt_interpreter.h"
 
 namespace kart {
@@ -72,6 +80,57 @@ GameRun runWithInput(const std::string& input) {
   return run;
 }
 
+// The terminal of `kartovenza < answers.txt` without its waits: the whole
+// file goes to PipedKeys, whose rules hand out the keys as the real terminal
+// does; a pause takes no key and jumps the clock to its end. The screens go
+// out through the renderer, the bell before the next screen, as the real
+// terminal writes them.
+class PipedFileTerminal : public TerminalDevice {
+ public:
+  PipedFileTerminal(testing::VirtualClock& clock, std::string_view input) : clock_(clock) {
+    keys_.received(input);
+    keys_.ended();
+  }
+
+  void present(const TextScreen& screen) override {
+    if (bellPending_) output += '\a';
+    bellPending_ = false;
+    output += renderer_.render(screen);
+  }
+  void bell() override { bellPending_ = true; }
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, std::string& bytes) override {
+    if (kind != WaitKind::Pause && keys_.take(kind, bytes) == PipedKeys::Take::Taken) return InputEvent::Bytes;
+    if (!deadline) return InputEvent::EndOfInput;
+    clock_.advanceTo(*deadline);
+    return InputEvent::Timeout;
+  }
+  void restore() override {}
+
+  std::string output;
+
+ private:
+  testing::VirtualClock& clock_;
+  PipedKeys keys_;
+  Renderer renderer_;
+  bool bellPending_ = false;
+};
+
+// The game from its entry, as main() runs it without a career file, with the
+// last screen shown at the end as the real terminal's finish shows it.
+GameRun playWithInput(std::string_view input) {
+  testing::VirtualClock clock;
+  testing::FixedTimeOfDay timeOfDay;
+  PipedFileTerminal terminal(clock, input);
+  Console console(terminal, clock, timeOfDay);
+  CareerState career;
+  const int status = runGame(console, career);
+  terminal.present(console.screen());
+  GameRun run;
+  run.status = W_EXITCODE(status, 0);
+  run.output = std::move(terminal.output);
+  return run;
+}
+
 testing::VtInterpreter lastScreen(const GameRun& run) {
   testing::VtInterpreter vt(25, 80);
   vt.feed(run.output);
@@ -88,7 +147,7 @@ void expectEndedWithStatusZero(const GameRun& run) {
 // the race's four key waits each ended by an empty line, whose Enters then
 // answer the main menu four times, and 3 to leave.
 TEST(PipedAnswers, AFileOfAnswersPlaysARaceAndQuits) {
-  const GameRun run = runWithInput("1\nAna\nAzul\n1\n1\n1\n1\n\n\n\n\n3\n");
+  const GameRun run = playWithInput("1\nAna\nAzul\n1\n1\n1\n1\n\n\n\n\n3\n");
   expectEndedWithStatusZero(run);
   EXPECT_NE(run.output.find("Sua Colocação final é:"), std::string::npos);
   EXPECT_NE(run.output.find("CLASSIFICAÇÃO"), std::string::npos);
@@ -97,8 +156,9 @@ TEST(PipedAnswers, AFileOfAnswersPlaysARaceAndQuits) {
   EXPECT_EQ(screen.rowText(20), std::string(14, ' ') + "Sua Escolha : 3");
 }
 
-// Far more answers than the queue of keys holds: 40000 that the title menu
-// does not offer, then the names and 3 to leave from the main menu.
+// The real binary reading the file: far more answers than the queue of keys
+// holds, 40000 that the title menu does not offer, then the names and 3 to
+// leave from the main menu.
 TEST(PipedAnswers, AFileOfAnySizePlaysToItsEnd) {
   std::string input;
   for (int i = 0; i < 40000; ++i) input += "9\n";

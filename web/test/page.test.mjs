@@ -14,8 +14,8 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  repo, fixedClockScript, startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord, describeScreen, golden,
-  firstDifference, comparable, expectScreenBy, playAnswers,
+  repo, fixedClockScript, fastClockScript, startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord,
+  describeScreen, golden, firstDifference, comparable, expectScreenBy, playAnswers,
 } from './support.mjs';
 
 let server;
@@ -56,12 +56,16 @@ const playedGame = [
   ['\r', 'played_race_standings'], ['3\r', 'played_main_after_race'],
 ];
 
+// The opening's screens, shown during its pauses, at the real speed; what
+// follows waits for keys at each screen compared, so its pauses run eight
+// times as fast.
 test('plays from the opening through the team menu and a race, as in the terminal, and quits', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(browser, server.url, { script: fastClockScript(1) });
   await waitForText(page, '@@ @  @@ @@');
   await expectScreen(page, 'menus_logo');
   await waitForText(page, 'Apresenta');
   await expectScreen(page, 'menus_presentation');
+  await page.evaluate(() => setClockSpeed(8));
   await playAnswers(page, playedGame);
   await page.waitForFunction(() => window.kartovenza.ended);
   // The last screen stays, and a line under it offers another game.
@@ -157,7 +161,7 @@ test('Ctrl+T shows the legend from the keyboard and from the button under the te
 });
 
 test('the screen stays 80x25 whatever the window size', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(browser, server.url, { script: fastClockScript(8) });
   await waitForText(page, 'Pressione o nº e ENTER :');
   const before = await describeScreen(page);
   for (const viewport of [{ width: 420, height: 260 }, { width: 1600, height: 1000 }, { width: 1000, height: 720 }]) {
@@ -544,8 +548,8 @@ test('the career travels as a file: page, terminal program, page', async () => {
     assert.equal(readFileSync(file, 'utf8'), await stored(page, careerKey));
 
     // The terminal program buys the same tyres again, from its main menu.
-    const program = join(repo, 'build', 'kartovenza');
-    assert.ok(existsSync(program), `${program} is not built (cmake --build build)`);
+    const program = process.env.KART_NATIVE_PROGRAM ?? join(repo, 'build', 'kartovenza');
+    assert.ok(existsSync(program), `${program} is not built (web/test/run builds it)`);
     const played = spawnSync(program, ['--career', file],
       { input: '2\r1\r1\r100\r4\r3\r', encoding: 'utf8', timeout: 20000 });
     assert.equal(played.status, 0, played.stderr);

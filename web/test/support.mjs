@@ -90,6 +90,28 @@ export function fixedClockScript(hours, minutes, seconds, millis) {
   })();`;
 }
 
+// The page's monotonic clock and its timers run `speed` times as fast, so
+// that a game's pauses pass in a fraction of their time; the order of what
+// happens, and every screen, stay as they are. setClockSpeed(n) in the page
+// changes the speed from then on (a screen shown only during a pause is
+// best waited for at the real speed, which a busy machine can still catch).
+export function fastClockScript(speed) {
+  return `(() => {
+    const realNow = performance.now.bind(performance);
+    let real0 = realNow();
+    let page0 = real0;
+    let factor = ${speed};
+    performance.now = () => page0 + (realNow() - real0) * factor;
+    globalThis.setClockSpeed = (n) => {
+      page0 = performance.now();
+      real0 = realNow();
+      factor = n;
+    };
+    const realSetTimeout = globalThis.setTimeout;
+    globalThis.setTimeout = (handler, delay = 0, ...args) => realSetTimeout(handler, delay / factor, ...args);
+  })();`;
+}
+
 // Each page opens in a browser context of its own, so that the career one
 // test leaves in the page's storage is not offered to the next; a reload
 // keeps it. script runs before the page's own on every load.
