@@ -104,7 +104,11 @@ class PipedFileTerminal : public TerminalDevice {
     clock_.advanceTo(*deadline);
     return InputEvent::Timeout;
   }
-  void restore() override {}
+  // The last screen shown, as the real terminal's finish shows it.
+  int finish(const TextScreen& screen, int status) override {
+    present(screen);
+    return status;
+  }
 
   std::string output;
 
@@ -116,15 +120,14 @@ class PipedFileTerminal : public TerminalDevice {
 };
 
 // The game from its entry, as main() runs it without a career file, with the
-// last screen shown at the end as the real terminal's finish shows it.
+// last screen shown at the end by the terminal's finish.
 GameRun playWithInput(std::string_view input) {
   testing::VirtualClock clock;
   testing::FixedTimeOfDay timeOfDay;
   PipedFileTerminal terminal(clock, input);
   Console console(terminal, clock, timeOfDay);
   CareerState career;
-  const int status = runGame(console, career);
-  terminal.present(console.screen());
+  const int status = terminal.finish(console.screen(), runGame(console, career));
   GameRun run;
   run.status = W_EXITCODE(status, 0);
   run.output = std::move(terminal.output);
