@@ -40,19 +40,6 @@ void nameGrandPrix(CareerState& career) {
   }
 }
 
-}  // namespace
-
-Text grandPrixNameAtMainMenu(float raceNumber, bool aSeasonEnded) {
-  CareerState career;
-  if (aSeasonEnded) career.raceNumber = static_cast<float>(grandPrixNames.size());
-  nameGrandPrix(career);
-  career.raceNumber = raceNumber;
-  nameGrandPrix(career);
-  return career.race.grandPrixName;
-}
-
-namespace {
-
 void setWeatherText(RaceFigures& race) {
   for (const auto& [weather, text] : weatherTexts) {
     if (race.weather == weather) race.weatherText = cp850(text);
@@ -91,6 +78,15 @@ void showLevels(TextScreen& s, CareerState& career) {
 }
 
 }  // namespace
+
+Text grandPrixNameAtMainMenu(float raceNumber, bool aSeasonEnded) {
+  CareerState career;
+  if (aSeasonEnded) career.raceNumber = static_cast<float>(grandPrixNames.size());
+  nameGrandPrix(career);
+  career.raceNumber = raceNumber;
+  nameGrandPrix(career);
+  return career.race.grandPrixName;
+}
 
 void applyTyreRule(CareerState& career) {
   for (const TyreRuleRow& row : tyreRule) {

@@ -35,10 +35,9 @@ const CatalogueItem* buyItem(CareerState& career, std::span<const CatalogueItem>
 }
 
 void giveDefaultNames(CareerState& career) {
-  for (auto slot : kCarSlots) {
-    if ((career.*slot).level == 0 && !defaultSupplierName(slot).empty()) {
-      (career.*slot).name = cp850(defaultSupplierName(slot));
-    }
+  for (const DefaultSupplier& supplier : defaultSupplierNames) {
+    PartSlot& slot = career.*(supplier.slot);
+    if (slot.level == 0) slot.name = cp850(supplier.name);
   }
 }
 
