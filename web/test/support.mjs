@@ -12,7 +12,7 @@ import puppeteer from 'puppeteer-core';
 export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 // The system's browser, from PATH; null when there is none.
-export function findChromium() {
+function findChromium() {
   for (const name of ['chromium', 'chromium-browser']) {
     try {
       return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
@@ -46,15 +46,9 @@ export async function launchBrowser() {
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   // The sandbox needs user namespaces that root does not get here.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
+  return removingProfile(await puppeteer.launch({
     executablePath: findChromium(), headless: true, args, defaultViewport: { width: 1000, height: 720 },
-  });
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    await close();
-    rmSync(profile, { recursive: true, force: true });
-  };
-  return browser;
+  }), profile);
 }
 
 // Firefox ESR, driven over WebDriver BiDi, in a profile of its own; null
@@ -63,10 +57,14 @@ export async function launchFirefox() {
   const executablePath = ['/usr/bin/firefox-esr', '/usr/bin/firefox'].find((path) => existsSync(path));
   if (!executablePath) return null;
   const profile = mkdtempSync(join(tmpdir(), 'kartovenza-firefox-'));
-  const browser = await puppeteer.launch({
+  return removingProfile(await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', executablePath, headless: true, userDataDir: profile,
     defaultViewport: { width: 1000, height: 720 },
-  });
+  }), profile);
+}
+
+// Closing the browser removes its profile folder too.
+function removingProfile(browser, profile) {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
