@@ -16,7 +16,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import {
-  repo, startServer, launchBrowser, launchFirefox, openPage, expectScreenBy, playAnswers,
+  repo, startServer, launchBrowser, launchFirefox, openPage, consoleErrors, expectScreenBy, playAnswers,
 } from './support.mjs';
 
 const folder = process.env.KART_WEB_PAGE;
@@ -37,11 +37,9 @@ async function playToMainMenu(page) {
 // What a page asks for beyond data: URLs, and what it says in its console
 // as errors.
 function watch(page) {
-  const seen = { requests: [], errors: [], responses: [] };
+  const seen = { requests: [], errors: consoleErrors(page), responses: [] };
   page.on('request', (r) => { if (!r.url().startsWith('data:')) seen.requests.push(r.url()); });
   page.on('response', (r) => seen.responses.push(r));
-  page.on('console', (m) => { if (m.type() === 'error') seen.errors.push(m.text()); });
-  page.on('pageerror', (e) => seen.errors.push(e.message));
   return seen;
 }
 

@@ -14,8 +14,8 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  repo, fixedClockScript, fastClockScript, startServer, launchBrowser, openPage, waitForText, waitForKeyWait, type, press, chord,
-  describeScreen, golden, firstDifference, comparable, expectScreenBy, playAnswers,
+  repo, fastClockScript, startServer, launchBrowser, openPage, reloadPage, consoleErrors, waitForText, waitForKeyWait, type,
+  press, chord, describeScreen, golden, firstDifference, comparable, expectScreenBy, playAnswers,
 } from './support.mjs';
 
 let server;
@@ -213,8 +213,7 @@ test('a career kept at the main menu continues after a reload with the same figu
   const mainMenu = await describeScreen(page);
   assert.match(mainMenu, /Dinheiro {12}170000/);
 
-  await page.reload();
-  await page.waitForFunction(() => window.kartovenza !== undefined);
+  await reloadPage(page);
   await page.waitForSelector('[data-career="continue"]');
   assert.match(await careerLine(page), /no primeiro menu principal/);
   assert.equal(await page.evaluate(() => document.activeElement?.dataset.career), 'continue');
@@ -260,8 +259,7 @@ for (const [name, script, told] of unreadCases) {
     const page = await openPage(browser, server.url, { script });
     const broken = 'Kartovenza career, format 99\nmoney = 1\n';
     await page.evaluate((k, text) => localStorage.setItem(k, text), careerKey, broken);
-    await page.reload();
-    await page.waitForFunction(() => window.kartovenza !== undefined);
+    await reloadPage(page);
     await waitForText(page, '@@ @  @@ @@');
     assert.equal(await page.$('[data-career]'), null);
     assert.match(await careerLine(page), told);
@@ -308,21 +306,16 @@ for (const [name, script, error] of refusingStorage) {
 // downloads allowed), with the window and touch screen set before it loads;
 // it fails the test on any console error.
 async function openIn(context, { viewport = null, touch = false } = {}) {
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('console', (message) => { if (message.type() === 'error') page.errors.push(message.text()); });
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  if (viewport) await page.setViewport({ ...viewport, hasTouch: touch, isMobile: touch });
-  await page.evaluateOnNewDocument(fixedClockScript(12, 0, 0, 500));
-  await page.evaluateOnNewDocument(() => {
-    window.layoutShift = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
-    }).observe({ type: 'layout-shift', buffered: true });
+  return openPage(browser, server.url, {
+    context, viewport: viewport && { ...viewport, hasTouch: touch, isMobile: touch },
+    script: () => {
+      window.layoutShift = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+      }).observe({ type: 'layout-shift', buffered: true });
+    },
+    listen: (page) => { page.errors = consoleErrors(page); },
   });
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.kartovenza !== undefined);
-  return page;
 }
 const noErrors = (page) => assert.deepEqual(page.errors, [], 'console errors');
 
@@ -601,15 +594,13 @@ test('the screen-reader switch puts the rows in the accessibility tree, and is k
   await waitForText(page, 'Digite seu nome:');
   await waitTreeHas('Digite seu nome:');
 
-  await page.reload();
-  await page.waitForFunction(() => window.kartovenza !== undefined);
+  await reloadPage(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'true');
   await waitTreeHas('Pressione o nº e ENTER');
   await page.click(reader);
   assert.equal(await page.evaluate(() => window.kartovenza.terminal.options.screenReaderMode), false);
-  await page.reload();
-  await page.waitForFunction(() => window.kartovenza !== undefined);
+  await reloadPage(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'false');
   noErrors(page);

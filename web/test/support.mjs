@@ -112,23 +112,47 @@ export function fastClockScript(speed) {
 
 // Each page opens in a browser context of its own, so that the career one
 // test leaves in the page's storage is not offered to the next; a reload
-// keeps it. script runs before the page's own on every load.
+// keeps it. Given a context (two tabs sharing one, downloads allowed), the
+// page opens in it, and its close leaves the context to its owner.
+// viewport sets the window, and whether it is a touch screen, before the
+// page loads. script runs before the page's own on every load.
 // listen(page) runs before the page is opened, to watch or stop its requests.
-export async function openPage(browser, url, { fixedClock = true, script = null, listen = null } = {}) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const close = page.close.bind(page);
-  page.close = async () => {
-    await close();
-    await context.close();
-  };
+export async function openPage(browser, url,
+  { context = null, viewport = null, fixedClock = true, script = null, listen = null } = {}) {
+  const own = context ?? await browser.createBrowserContext();
+  const page = await own.newPage();
+  if (own !== context) {
+    const close = page.close.bind(page);
+    page.close = async () => {
+      await close();
+      await own.close();
+    };
+  }
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  if (viewport) await page.setViewport(viewport);
   if (fixedClock) await page.evaluateOnNewDocument(fixedClockScript(12, 0, 0, 500));
   if (script) await page.evaluateOnNewDocument(script);
   await listen?.(page);
   await page.goto(url);
-  await page.waitForFunction(() => window.kartovenza !== undefined);
+  await pageStarted(page);
   return page;
+}
+
+const pageStarted = (page) => page.waitForFunction(() => window.kartovenza !== undefined);
+
+// Reloads the page, once its script has started again.
+export async function reloadPage(page) {
+  await page.reload();
+  await pageStarted(page);
+}
+
+// What a page says in its console as errors, and the errors it throws, as
+// they come.
+export function consoleErrors(page) {
+  const errors = [];
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  page.on('pageerror', (error) => errors.push(error.message));
+  return errors;
 }
 
 // Waits until the screen shows the text (a string, or every one of an array).
