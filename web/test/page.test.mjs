@@ -412,16 +412,20 @@ async function softKeyboard(page, word) {
   await session.send('Input.insertText', { text: word });
   await session.detach();
 }
+// A key of the phone's keyboard that has no code (keyCode 229): what it
+// does is the editing command given.
+async function phoneKey(session, command) {
+  await session.send('Input.dispatchKeyEvent',
+    { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229, commands: [command] });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+}
 
 test('a whole race on a phone, with the on-screen keys and the phone\'s own keyboard, as in the terminal', async () => {
   const context = await browser.createBrowserContext();
   const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true });
   await waitForText(page, '@@ @  @@ @@');
   await expectScreen(page, 'menus_logo');
-  for (const [keys, shown] of playedGame) {
-    if (typeof shown === 'string') await expectScreenBy(page, shown);
-    else await waitForText(page, shown.text, 20000);
-    await waitForKeyWait(page);
+  await playAnswers(page, playedGame, async (page, keys) => {
     if (/^[0-9]*\r$/.test(keys)) {
       await tapKeys(page, keys);
     } else {
@@ -431,7 +435,7 @@ test('a whole race on a phone, with the on-screen keys and the phone\'s own keyb
     }
     // The phone's field keeps the focus through every tap: its keyboard stays up.
     if (keys !== '3\r') assert.equal(await page.evaluate(() => document.activeElement?.id), 'typing');
-  }
+  });
   await page.waitForFunction(() => window.kartovenza.ended);
 
   // Its delete key, an accented letter, Esc and the break, in a new career.
@@ -448,9 +452,7 @@ test('a whole race on a phone, with the on-screen keys and the phone\'s own keyb
   await waitForText(page, 'Digite seu nome: Zé');
   // A phone's delete key: a key with no code, whose edit deletes backwards
   // in the page's empty field.
-  await session.send('Input.dispatchKeyEvent',
-    { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229, commands: ['deleteBackward'] });
-  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+  await phoneKey(session, 'deleteBackward');
   await session.send('Input.insertText', { text: 'ê' });
   await waitForText(page, 'Digite seu nome: Zê');
   await page.keyboard.press('Backspace');  // a keyboard's own Backspace key
@@ -458,9 +460,7 @@ test('a whole race on a phone, with the on-screen keys and the phone\'s own keyb
   // The phone keyboard's own Enter: a key with no code that breaks the line.
   await session.send('Input.insertText', { text: 'é' });
   await waitForText(page, 'Digite seu nome: Zé');
-  await session.send('Input.dispatchKeyEvent',
-    { type: 'rawKeyDown', key: 'Unidentified', windowsVirtualKeyCode: 229, commands: ['insertNewline'] });
-  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
+  await phoneKey(session, 'insertNewline');
   await waitForText(page, 'Nome da sua equipe:');
   await waitForKeyWait(page);
   await session.send('Input.insertText', { text: 'Azul' });

@@ -261,8 +261,9 @@ export async function expectScreenBy(page, name, timeout = 20000) {
   }
 }
 
-// Waits for each screen of the answers, then types its answer.
-export async function playAnswers(page, answers) {
+// Waits for each screen of the answers, then types its answer, or gives it
+// as answer(page, keys) does.
+export async function playAnswers(page, answers, answer = type) {
   for (const [keys, shown] of answers) {
     if (typeof shown === 'string') {
       await expectScreenBy(page, shown);
@@ -270,7 +271,7 @@ export async function playAnswers(page, answers) {
       await waitForText(page, shown.text, 20000);
     }
     await waitForKeyWait(page);
-    await type(page, keys);
+    await answer(page, keys);
   }
 }
 
