@@ -143,17 +143,20 @@ test('Ctrl+C is the break, unless text is selected: then it copies', async () =>
   await page.close();
 });
 
+// The function keys' legend on the screen's last row.
+const legendShown = () => window.kartovenza.screenText().split('\n')[24].startsWith('1 ');
+
 test('Ctrl+T shows the legend from the keyboard and from the button under the terminal', async () => {
   const page = await openPage(browser, server.url);
   await toNameEntry(page);
   const legend = /^1 {7}2 {7}3 {7}4 {7}5 {7}6 {7}7 {7}8 {7}9 {7}10 {6}$/;
   await chord(page, 'Control', 'KeyT');
-  await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].startsWith('1 '), { polling: 20 });
+  await page.waitForFunction(legendShown, { polling: 20 });
   assert.match(await rowOf(page, 25), legend);
   await page.click('[data-bytes="20"]');
   await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].trim() === '', { polling: 20 });
   await page.click('[data-bytes="20"]');
-  await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].startsWith('1 '), { polling: 20 });
+  await page.waitForFunction(legendShown, { polling: 20 });
   // The button leaves the focus on the terminal: typing goes on.
   await type(page, 'Ana');
   await waitForText(page, 'Digite seu nome: Ana');
@@ -468,7 +471,7 @@ test('a whole race on a phone, with the on-screen keys and the phone\'s own keyb
   await tapKeys(page, ['Esc']);
   await page.waitForFunction(() => /Nome da sua equipe: *$/m.test(window.kartovenza.screenText()), { polling: 20 });
   await tapKeys(page, ['Ctrl+T']);
-  await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].startsWith('1 '), { polling: 20 });
+  await page.waitForFunction(legendShown, { polling: 20 });
   await tapKeys(page, ['Ctrl+C']);
   await waitForText(page, '*Break*');
   noErrors(page);
