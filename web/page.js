@@ -160,11 +160,7 @@ function holdCareer(steal) {
 // Says on the career line that this tab does not keep the career, with a
 // button that takes it over and starts again from it.
 function tellNotKept(text, label) {
-  const take = document.createElement('button');
-  take.type = 'button';
-  take.textContent = label;
-  take.dataset.career = 'take';
-  take.addEventListener('click', async () => {
+  const take = careerButton(label, 'take', async () => {
     await holdCareer(true);
     play();
   });
@@ -182,16 +178,13 @@ function storageRefused(error) {
   careerLine.replaceChildren(...standingNote());
 }
 
-function careerButton(label, choice, resolve) {
+// A button of the career line, named by data-career.
+function careerButton(label, choice, onClick) {
   const button = document.createElement('button');
   button.type = 'button';
   button.textContent = label;
   button.dataset.career = choice;
-  button.addEventListener('click', () => {
-    careerLine.replaceChildren(...standingNote());
-    focusGame();
-    resolve(choice === 'continue' ? 1 : 0);
-  });
+  button.addEventListener('click', onClick);
   return button;
 }
 
@@ -270,9 +263,14 @@ function pageFor(game, onEnd) {
         return 1;
       }
       return new Promise((resolve) => {
-        const go = careerButton('Continuar', 'continue', resolve);
+        const answer = (continued) => () => {
+          careerLine.replaceChildren(...standingNote());
+          focusGame();
+          resolve(continued);
+        };
+        const go = careerButton('Continuar', 'continue', answer(1));
         careerLine.replaceChildren('Há uma carreira guardada neste navegador. ', go, ' ',
-          careerButton('Nova carreira', 'new', resolve), ' (a nova toma o lugar dela no primeiro menu principal)');
+          careerButton('Nova carreira', 'new', answer(0)), ' (a nova toma o lugar dela no primeiro menu principal)');
         go.focus();  // Enter continues
       });
     },
