@@ -438,7 +438,8 @@ typing.id = 'typing';
 typing.setAttribute('aria-label', 'Entrada do jogo');
 for (const [name, value] of [['autocapitalize', 'off'], ['autocomplete', 'off'], ['autocorrect', 'off'],
   ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) typing.setAttribute(name, value);
-document.getElementById('screen').append(typing);
+const screenBox = document.getElementById('screen');
+screenBox.append(typing);
 
 // What the field holds of a composition that the game already has.
 let composed = '';
@@ -495,7 +496,6 @@ typing.addEventListener('compositionend', () => {
 });
 
 // A tap on the screen opens the phone's keyboard rather than the widget's.
-const screenBox = document.getElementById('screen');
 for (const type of ['mousedown', 'touchstart']) {
   screenBox.addEventListener(type, (event) => {
     if (touch.matches) event.stopPropagation();
