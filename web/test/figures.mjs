@@ -16,7 +16,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { startServer, launchBrowser, waitForText } from './support.mjs';
+import { startServer, launchBrowser, openPage, waitForText } from './support.mjs';
 
 const tickMillis = 65536 / 1193182 * 1000;
 const folder = process.argv[2];
@@ -83,20 +83,20 @@ async function openProbed(browser, url, viewport = null) {
     if (target.type() === 'service_worker' && target.browserContext() === context) await count(await target.createCDPSession());
   };
   browser.on('targetcreated', watchWorker);
-  const page = await context.newPage();
-  if (viewport) await page.setViewport(viewport);
+  const files = new Set();
+  const page = await openPage(browser, url, {
+    context, viewport, fixedClock: false, script: probe,
+    listen: async (opened) => {
+      opened.on('requestfinished', (request) => files.add(new URL(request.url()).pathname));
+      await count(await opened.createCDPSession());
+    },
+  });
   const close = page.close.bind(page);
   page.close = async () => {
     browser.off('targetcreated', watchWorker);
     await close();
     await context.close();
   };
-  const files = new Set();
-  page.on('requestfinished', (request) => files.add(new URL(request.url()).pathname));
-  await count(await page.createCDPSession());
-  await page.evaluateOnNewDocument(probe);
-  await page.goto(url);
-  await page.waitForFunction(() => window.kartovenza !== undefined);
   return { page, files, transfer };
 }
 
