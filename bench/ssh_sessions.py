@@ -43,7 +43,6 @@ import time
 
 TYPING_SECONDS = 10.0
 KEY_PERIOD = 0.1
-PAGE = os.sysconf("SC_PAGE_SIZE")
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -119,14 +118,19 @@ class Client:
         self.sent_at = now
 
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command's name (the state
+    first); OSError once the process is gone."""
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()
+
+
 def descendants(root):
     children = {}
     for name in os.listdir("/proc"):
         if name.isdigit():
             try:
-                with open(f"/proc/{name}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                children.setdefault(int(fields[1]), []).append(int(name))
+                children.setdefault(int(stat_fields(name)[1]), []).append(int(name))
             except OSError:
                 pass
     found, todo = [], [root]
@@ -164,8 +168,7 @@ def cpu_seconds(pids):
     total = 0
     for pid in pids:
         try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
+            fields = stat_fields(pid)
             total += int(fields[11]) + int(fields[12])
         except OSError:
             pass
@@ -178,6 +181,12 @@ def measure(scratch, account, command, ready, sessions, cores):
     sshd, port = start_sshd(scratch, command, cores)
     clients = []
     selector = selectors.DefaultSelector()
+
+    def pump(timeout):
+        """Reads what the clients have to read, waiting up to timeout s."""
+        for key, _ in selector.select(timeout):
+            key.data.read(time.monotonic())
+
     try:
         # Logins in waves of ten, so that sshd's unauthenticated connections
         # stay few.
@@ -191,11 +200,9 @@ def measure(scratch, account, command, ready, sessions, cores):
         while not all(ready(c) for c in clients):
             if time.monotonic() > deadline:
                 raise SystemExit(f"ssh_sessions: {sum(not ready(c) for c in clients)} sessions never reached a prompt")
-            for key, _ in selector.select(0.1):
-                key.data.read(time.monotonic())
+            pump(0.1)
         time.sleep(1)
-        for key, _ in selector.select(0):
-            key.data.read(time.monotonic())
+        pump(0)
         pids = descendants(sshd.pid)
         memory = {"sshd": 0, "command": 0, "rss": 0}
         for pid in pids:
@@ -212,14 +219,11 @@ def measure(scratch, account, command, ready, sessions, cores):
                 if now >= next_key[c] and c.sent_at is None:
                     c.type_key(now)
                     next_key[c] += KEY_PERIOD
-            timeout = max(0.0, min(next_key.values()) - time.monotonic())
-            for key, _ in selector.select(timeout):
-                key.data.read(time.monotonic())
+            pump(max(0.0, min(next_key.values()) - time.monotonic()))
         # Let the last keys' echoes arrive.
         end_wait = time.monotonic() + 1
         while time.monotonic() < end_wait and any(c.sent_at is not None for c in clients):
-            for key, _ in selector.select(0.05):
-                key.data.read(time.monotonic())
+            pump(0.05)
         wall = time.monotonic() - start
         cpu = cpu_seconds([sshd.pid] + pids) - cpu_before
         latencies = [t for c in clients for t in c.latencies]
