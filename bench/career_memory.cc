@@ -16,7 +16,7 @@
 #include <string>
 
 #include "career/career_state.h"
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "career/menus.h"
 #include "console/console.h"
 #include "console/renderer.h"

@@ -1,4 +1,4 @@
-// formatNumber, the number rule of every screen: integers of both widths and
+// formatNumber, the number format of every screen: integers of both widths and
 // singles in plain and exponent form, the figures the menus and race screens
 // print (money, seasons, levels, points).
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "career/menus.h"
 #include "console/console.h"
 #include "console/renderer.h"

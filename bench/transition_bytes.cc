@@ -28,7 +28,7 @@
 #include <curses.h>
 
 #include "career/career_state.h"
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "career/menus.h"
 #include "console/console.h"
 #include "console/cp850.h"

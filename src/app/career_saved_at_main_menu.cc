@@ -1,6 +1,6 @@
 #include "app/career_saved_at_main_menu.h"
 
-#include "app/game.h"
+#include "app/game_loop.h"
 
 namespace kart {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/line_editor.h"
-#include "console/number_rule.h"
+#include "console/typed_answer.h"
 
 namespace kart {
 namespace {
@@ -118,15 +118,15 @@ void Console::breakProgram() {
 
 float Console::readNumber(std::string_view prompt) {
   for (;;) {
-    const NumberConversion result = convertNumber(readLine(prompt));
-    if (result.outcome == NumberConversion::Outcome::Accepted) return result.value;
-    redoFromStart(conversionMessage(result.outcome));
+    const TypedNumber result = parseTypedNumber(readLine(prompt));
+    if (result.outcome == TypedNumber::Outcome::Accepted) return result.value;
+    redoFromStart(typedNumberMessage(result.outcome));
   }
 }
 
 Text Console::readText(std::string_view prompt) {
   for (;;) {
-    if (auto text = convertText(readLine(prompt))) return *text;
+    if (auto text = parseTypedText(readLine(prompt))) return *text;
     redoFromStart({});
   }
 }

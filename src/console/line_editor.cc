@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "console/number_rule.h"
+#include "console/typed_answer.h"
 
 namespace kart {
 namespace {
@@ -274,9 +274,9 @@ const std::array<bool, 256>& typableBytes() {
 }
 
 std::optional<Text> typedLineFor(const Text& text) {
-  if (text.size() <= LineEditor::kLineLimit && convertText(text) == text) return text;
+  if (text.size() <= LineEditor::kLineLimit && parseTypedText(text) == text) return text;
   const Text afterQuote = Text(1, '"') + text;
-  if (afterQuote.size() <= LineEditor::kLineLimit && convertText(afterQuote) == text) return afterQuote;
+  if (afterQuote.size() <= LineEditor::kLineLimit && parseTypedText(afterQuote) == text) return afterQuote;
   return std::nullopt;
 }
 

@@ -86,7 +86,7 @@ class LineEditor {
 // line: what the key decoder makes of each byte, of each Ctrl form (CSI u)
 // and of each character, less the dropped one.
 const std::array<bool, 256>& typableBytes();
-// A line of at most kLineLimit characters that the text rule turns into this
+// A line of at most kLineLimit characters that the typed-text rule turns into this
 // text, if there is one: the text as it is, or after an opening quote.
 std::optional<Text> typedLineFor(const Text& text);
 

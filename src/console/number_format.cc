@@ -1,4 +1,4 @@
-// The number rule of every screen. Integers print all their digits after a
+// The number format of every screen. Integers print all their digits after a
 // sign position. Singles go through two roundings of their exact decimal
 // value, first to 16 significant digits with halves up and then to 7 by the
 // 8th digit alone, so that a value lying just below a 7-digit half can still

@@ -1,4 +1,4 @@
-// The number rule of every screen: a sign position, at most 7 significant
+// The number format of every screen: a sign position, at most 7 significant
 // digits for singles, no 0 before the decimal point, no trailing zeros, and the
 // exponent form beyond 7 digits. printNumber adds one blank after the text.
 // The texts are plain ASCII, the same bytes in UTF-8 and in code page 850.

@@ -85,7 +85,7 @@ void TextScreen::printText(TextView text, bool endLine) { printItem(text, endLin
 
 void TextScreen::printText(std::string_view utf8, bool endLine) { printItem(cp850(utf8), endLine); }
 
-// A number is its text by the number rule and one blank after it.
+// A number is its text in the number format and one blank after it.
 void TextScreen::printNumber(std::int16_t value, bool endLine) { printText(formatNumber(value) + ' ', endLine); }
 
 void TextScreen::printNumber(std::int32_t value, bool endLine) { printText(formatNumber(value) + ' ', endLine); }

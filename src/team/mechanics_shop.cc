@@ -2,7 +2,7 @@
 #include <array>
 
 #include "team/shop.h"
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 
 namespace kart {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 
 namespace kart {
 namespace {

@@ -1,5 +1,5 @@
 // The team menu: default supplier names on entry, then the four choices.
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "team/shop.h"
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 
 namespace kart {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "career/career_state.h"
 #include "console/console.h"
 #include "console/piped_keys.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "support/golden.h"
 #include "support/harness.h"
 

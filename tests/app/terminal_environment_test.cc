@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "career/menus.h"
 #include "console/cp850.h"
 #include "support/harness.h"

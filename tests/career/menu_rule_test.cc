@@ -8,7 +8,7 @@
 #include "career/menus.h"
 #include "race/race_entry.h"
 #include "support/harness.h"
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 
 namespace kart {
 namespace {

@@ -1,6 +1,6 @@
 // The opening, title menu, help, name entry and main menu: whole screens and
 // the paths between them.
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "career/menus.h"
 
 #include <gtest/gtest.h>

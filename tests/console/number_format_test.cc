@@ -1,4 +1,4 @@
-// The number rule of the screens: sign position, 7-digit rounding, trailing
+// The number format of the screens: sign position, 7-digit rounding, trailing
 // zeros, plain and exponent forms, checked on exact texts and, over a sample
 // of the whole single range, on the properties every text must have.
 #include "console/number_format.h"

@@ -10,7 +10,7 @@
 #include "race/race_results.h"
 #include "race/race_support.h"
 #include "race/season_end.h"
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 
 namespace kart {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "career/career_state.h"
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "career/screen_flow.h"
 #include "console/console.h"
 #include "console/platform.h"

@@ -8,7 +8,7 @@
 
 #include "support/golden.h"
 #include "support/harness.h"
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 #include "team_test_util.h"
 
 namespace kart {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/harness.h"
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 #include "team_test_util.h"
 
 namespace kart {

@@ -1,5 +1,5 @@
 // The team status screen: the names in green and grey, and the car level by
-// the number rule, with nothing bought, the best regular items and the
+// the number format, with nothing bought, the best regular items and the
 // hidden ones.
 #include <string>
 
@@ -7,7 +7,7 @@
 
 #include "support/golden.h"
 #include "support/harness.h"
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 #include "team_test_util.h"
 
 namespace kart {

@@ -1,8 +1,9 @@
-// Prints what the number rules make of a wide sample of values, so that the
-// native and the WebAssembly builds can be compared line by line: the web
-// build's C++ library lacks some conversions and the build fills them in.
+// Prints what the number format and the typed-number rule make of a wide
+// sample of values, so that the native and the WebAssembly builds can be
+// compared line by line: the web build's C++ library lacks some conversions
+// and the build fills them in.
 //   F bits text       formatNumber of the single with that bit pattern
-//   N "line" outcome bits   convertNumber of a typed line
+//   N "line" outcome bits   parseTypedNumber of a typed line
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include <string>
 
 #include "console/number_format.h"
-#include "console/number_rule.h"
+#include "console/typed_answer.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void format(std::uint32_t bits) {
 }
 
 void convert(const std::string& line) {
-  const kart::NumberConversion c = kart::convertNumber(kart::cp850(line));
+  const kart::TypedNumber c = kart::parseTypedNumber(kart::cp850(line));
   std::printf("N \"%s\" %d %08" PRIx32 "\n", line.c_str(), static_cast<int>(c.outcome), toBits(c.value));
 }
 

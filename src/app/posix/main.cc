@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "app/posix/career_in_file.h"
 #include "career/career_state.h"
 #include "console/console.h"

@@ -1,6 +1,6 @@
 // Fills the gaps of the older libc++ that ships with the WebAssembly
 // toolchain (libc++ 13): std::bit_cast and the floating-point overloads of
-// to_chars and from_chars that the number rules and the career text use. The web build includes
+// to_chars and from_chars that the number format, the typed answers and the career text use. The web build includes
 // this header before every source file; elsewhere it changes nothing.
 //
 // The replacements lean on musl, the toolchain's C library, whose printf
@@ -29,7 +29,7 @@ constexpr To bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
 
-// Only the scientific form with a precision, the one the number rule uses.
+// Only the scientific form with a precision, the one the number format uses.
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
   if (format != chars_format::scientific || precision < 0) return {last, errc::value_too_large};
   const int n = std::snprintf(first, static_cast<size_t>(last - first), "%.*e", precision, value);

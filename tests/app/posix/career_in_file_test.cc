@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/career_text.h"
-#include "app/game.h"
+#include "app/game_loop.h"
 #include "career/menus.h"
 #include "race/race_entry.h"
 #include "race/race_support.h"

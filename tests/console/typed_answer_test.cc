@@ -1,6 +1,6 @@
 // How typed lines become numbers and texts: the accepted forms, the lines
 // refused with and without a message, and the single rounding of decimals.
-#include "console/number_rule.h"
+#include "console/typed_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace kart {
 namespace {
 
-using Outcome = NumberConversion::Outcome;
+using Outcome = TypedNumber::Outcome;
 
 using testing::typed;
 
@@ -23,12 +23,12 @@ struct AcceptedCase {
 };
 
 void expectAccepted(const AcceptedCase& c) {
-  const NumberConversion result = convertNumber(typed(c.line));
+  const TypedNumber result = parseTypedNumber(typed(c.line));
   EXPECT_EQ(result.outcome, Outcome::Accepted) << '"' << c.line << '"';
   EXPECT_EQ(result.value, c.value) << '"' << c.line << '"';
 }
 
-TEST(ConvertNumber, AcceptsDecimalForms) {
+TEST(TypedNumber, AcceptsDecimalForms) {
   const AcceptedCase cases[] = {
       {" 12 ", 12},
       {"1 2", 12},
@@ -55,14 +55,14 @@ TEST(ConvertNumber, AcceptsDecimalForms) {
   for (const auto& c : cases) expectAccepted(c);
 }
 
-TEST(ConvertNumber, LinesWithoutDigitsGiveZero) {
+TEST(TypedNumber, LinesWithoutDigitsGiveZero) {
   const AcceptedCase cases[] = {
       {"", 0}, {"   ", 0}, {"\t\n", 0}, {"-", 0}, {"+", 0}, {".", 0}, {"E5", 0}, {"-.e-3", 0},
   };
   for (const auto& c : cases) expectAccepted(c);
 }
 
-TEST(ConvertNumber, TypeCharactersThatFit) {
+TEST(TypedNumber, TypeCharactersThatFit) {
   const AcceptedCase cases[] = {
       {"7%", 7},           {"3!", 3},          {"1.5#", 1.5f},       {"1E2!", 100},
       {"-32768%", -32768}, {"32767%", 32767},  {"40000&", 40000},    {"-2147483648&", -2147483648.0f},
@@ -71,7 +71,7 @@ TEST(ConvertNumber, TypeCharactersThatFit) {
   for (const auto& c : cases) expectAccepted(c);
 }
 
-TEST(ConvertNumber, HexadecimalAndOctalPatterns) {
+TEST(TypedNumber, HexadecimalAndOctalPatterns) {
   const AcceptedCase cases[] = {
       {"&H1F", 31},
       {"&h1f", 31},
@@ -93,9 +93,9 @@ TEST(ConvertNumber, HexadecimalAndOctalPatterns) {
   for (const auto& c : cases) expectAccepted(c);
 }
 
-TEST(ConvertNumber, NegativeZeroBecomesZero) {
+TEST(TypedNumber, NegativeZeroBecomesZero) {
   for (const char* line : {"-0", "-0.0", "-1E-50", "-.0000000000000000000000000000000000000000000000001"}) {
-    const NumberConversion result = convertNumber(typed(line));
+    const TypedNumber result = parseTypedNumber(typed(line));
     ASSERT_EQ(result.outcome, Outcome::Accepted) << line;
     EXPECT_EQ(result.value, 0.0f) << line;
     EXPECT_FALSE(std::signbit(result.value)) << line;
@@ -107,7 +107,7 @@ struct RefusedCase {
   Outcome outcome;
 };
 
-TEST(ConvertNumber, RefusedLines) {
+TEST(TypedNumber, RefusedLines) {
   const RefusedCase cases[] = {
       {"abc", Outcome::Rejected},
       {"12abc", Outcome::Rejected},
@@ -142,7 +142,7 @@ TEST(ConvertNumber, RefusedLines) {
       {"1E39x", Outcome::Rejected},  // the rest of the line is judged before the value
   };
   for (const auto& c : cases) {
-    const NumberConversion result = convertNumber(typed(c.line));
+    const TypedNumber result = parseTypedNumber(typed(c.line));
     EXPECT_EQ(result.outcome, c.outcome) << '"' << c.line << '"';
     EXPECT_EQ(result.value, 0.0f) << '"' << c.line << '"';
   }
@@ -150,17 +150,17 @@ TEST(ConvertNumber, RefusedLines) {
 
 // The boundary of Overflow is the largest single itself: a decimal just
 // above it overflows even though it would round down to it.
-TEST(ConvertNumber, OverflowStartsJustAboveTheLargestSingle) {
+TEST(TypedNumber, OverflowStartsJustAboveTheLargestSingle) {
   expectAccepted({"3.4028234663852885981170418348451692544E38", std::numeric_limits<float>::max()});
   expectAccepted({"3.4028234E38", std::numeric_limits<float>::max()});
-  EXPECT_EQ(convertNumber(typed("3.40282346638528859811704183484516925441E38")).outcome, Outcome::Overflow);
-  EXPECT_EQ(convertNumber(typed("3.4028235E38")).outcome, Outcome::Overflow);
-  EXPECT_EQ(convertNumber(typed("-3.4028235E38")).outcome, Outcome::Overflow);
+  EXPECT_EQ(parseTypedNumber(typed("3.40282346638528859811704183484516925441E38")).outcome, Outcome::Overflow);
+  EXPECT_EQ(parseTypedNumber(typed("3.4028235E38")).outcome, Outcome::Overflow);
+  EXPECT_EQ(parseTypedNumber(typed("-3.4028235E38")).outcome, Outcome::Overflow);
 }
 
 // Rounding first to double and then to single would give 1 here: the
 // decimal lies just above the halfway point 1 + 2^-24, which a double holds.
-TEST(ConvertNumber, RoundsTheDecimalOnceToTheNearestSingle) {
+TEST(TypedNumber, RoundsTheDecimalOnceToTheNearestSingle) {
   const float aboveOne = std::nextafter(1.0f, 2.0f);
   expectAccepted({"1.0000000596046448", aboveOne});
   expectAccepted({"1.000000059604644775390625", 1.0f});  // the exact half goes to even
@@ -168,7 +168,7 @@ TEST(ConvertNumber, RoundsTheDecimalOnceToTheNearestSingle) {
   expectAccepted({"1.000000059604644775390625" + std::string(250, '0') + "1", aboveOne});
 }
 
-TEST(ConvertNumber, LongDigitStringsAndHugeExponents) {
+TEST(TypedNumber, LongDigitStringsAndHugeExponents) {
   expectAccepted({"1" + std::string(300, '0') + "E-300", 1});
   expectAccepted({"." + std::string(300, '0') + "1E301", 1});
   expectAccepted({"0E99999999999999999999", 0});
@@ -176,11 +176,11 @@ TEST(ConvertNumber, LongDigitStringsAndHugeExponents) {
   expectAccepted({"1E-45", std::numeric_limits<float>::denorm_min()});
 }
 
-TEST(ConversionMessage, OnlyOverflowAndTypeMismatchHaveOne) {
-  EXPECT_EQ(conversionMessage(Outcome::Overflow), "Overflow");
-  EXPECT_EQ(conversionMessage(Outcome::TypeMismatch), "Type mismatch");
-  EXPECT_TRUE(conversionMessage(Outcome::Rejected).empty());
-  EXPECT_TRUE(conversionMessage(Outcome::Accepted).empty());
+TEST(TypedNumberMessage, OnlyOverflowAndTypeMismatchHaveOne) {
+  EXPECT_EQ(typedNumberMessage(Outcome::Overflow), "Overflow");
+  EXPECT_EQ(typedNumberMessage(Outcome::TypeMismatch), "Type mismatch");
+  EXPECT_TRUE(typedNumberMessage(Outcome::Rejected).empty());
+  EXPECT_TRUE(typedNumberMessage(Outcome::Accepted).empty());
 }
 
 struct TextCase {
@@ -188,7 +188,7 @@ struct TextCase {
   std::optional<std::string_view> text;  // the bytes of the text, if any
 };
 
-TEST(ConvertText, QuotesCommasAndTrimming) {
+TEST(TypedText, QuotesCommasAndTrimming) {
   const TextCase cases[] = {
       {"  Ana Maria  ", "Ana Maria"},
       {"\"  Ana, Maria  \"", "  Ana, Maria  "},
@@ -209,7 +209,7 @@ TEST(ConvertText, QuotesCommasAndTrimming) {
   };
   for (const auto& c : cases) {
     const std::optional<Text> expected = c.text ? std::optional(typed(*c.text)) : std::nullopt;
-    EXPECT_EQ(convertText(typed(c.line)), expected) << '"' << c.line << '"';
+    EXPECT_EQ(parseTypedText(typed(c.line)), expected) << '"' << c.line << '"';
   }
 }
 

@@ -4,7 +4,7 @@
 // line, which may hold only blanks. The checks come in that order, so a
 // line with several faults is judged by the first stage that fails. The
 // decimal is rounded to a single only once, from its exact digits.
-#include "console/number_rule.h"
+#include "console/typed_answer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +16,7 @@
 namespace kart {
 namespace {
 
-using Outcome = NumberConversion::Outcome;
+using Outcome = TypedNumber::Outcome;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // Inside a decimal number a carriage return is passed over as well.
@@ -228,7 +228,7 @@ bool wholeWithin(const ScannedNumber& number, std::int64_t low, std::int64_t hig
 
 }  // namespace
 
-std::string_view conversionMessage(NumberConversion::Outcome outcome) {
+std::string_view typedNumberMessage(TypedNumber::Outcome outcome) {
   switch (outcome) {
     case Outcome::Overflow: return "Overflow";
     case Outcome::TypeMismatch: return "Type mismatch";
@@ -236,7 +236,7 @@ std::string_view conversionMessage(NumberConversion::Outcome outcome) {
   }
 }
 
-NumberConversion convertNumber(TextView line) {
+TypedNumber parseTypedNumber(TextView line) {
   // The rule reads only ASCII, which is the same bytes in code page 850.
   LineScanner in(std::string_view(reinterpret_cast<const char*>(line.data()), line.size()));
   in.skipBlanks();
@@ -265,7 +265,7 @@ NumberConversion convertNumber(TextView line) {
   return {Outcome::Accepted, number.value};
 }
 
-std::optional<Text> convertText(TextView line) {
+std::optional<Text> parseTypedText(TextView line) {
   std::size_t start = 0;
   while (start < line.size() && isBlank(static_cast<char>(line[start]))) ++start;
   const TextView rest = line.substr(start);

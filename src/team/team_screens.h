@@ -1,6 +1,7 @@
-// The team menu, hub of team management, and the screens it leads to: the
-// parts shop, the mechanics and pit-equipment shop, the refusal screen that
-// both shops show when the money is gone, and the team status screen.
+// The team's screens: the team menu, hub of team management (team_menu.cc),
+// the parts shop (parts_shop.cc), the mechanics and pit-equipment shop
+// (mechanics_shop.cc), the refusal screen that both shops show when the money
+// is gone (shop.cc), and the team status screen (team_status.cc).
 #pragma once
 
 #include "career/screen_flow.h"

@@ -1,10 +1,10 @@
 // The routes that join the subsystems' hubs, and the loop that runs the
 // screen graph until a screen or the console ends the program.
-#include "app/game.h"
+#include "app/game_loop.h"
 
 #include "career/menus.h"
 #include "race/race_entry.h"
-#include "team/team_menu.h"
+#include "team/team_screens.h"
 
 namespace kart {
 

@@ -1,4 +1,4 @@
-// Feeds arbitrary lines to the text rule. A converted text is always a run
+// Feeds arbitrary lines to the typed-text rule. A converted text is always a run
 // of the line's own characters, so never longer than it; an unquoted answer
 // holds no comma and ends in no blank; blanks before the line change nothing.
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_rule.h"
+#include "console/typed_answer.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ void require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const kart::TextView line(data, size);
-  const std::optional<kart::Text> text = kart::convertText(line);
+  const std::optional<kart::Text> text = kart::parseTypedText(line);
 
-  require(kart::convertText(kart::cp850(" \t\n") + kart::Text(line)) == text);
+  require(kart::parseTypedText(kart::cp850(" \t\n") + kart::Text(line)) == text);
   if (!text) return 0;
   require(text->size() <= line.size());
   require(line.find(*text) != kart::TextView::npos);
