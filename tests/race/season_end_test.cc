@@ -3,7 +3,10 @@
 // repeat over the screen.
 #include "race/season_end.h"
 
+#include <cstdint>
 #include <limits>
+#include <regex>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,20 @@ TEST_F(SeasonEndFixture, TitleIsPaidAndTheNextSeasonBegins) {
   EXPECT_EQ(h.career.rivalPoints, (std::array<float, kRivalCount>{}));
   EXPECT_EQ(h.career.polePositions, 3);
   EXPECT_EQ(h.career.wins, 2);
+}
+
+// The prize the screen tells is the prize paid: the told figure (points
+// grouping thousands) is read back and held against the money the title adds.
+TEST_F(SeasonEndFixture, ToldPrizeIsThePaidOne) {
+  const std::int32_t before = h.career.money;
+  h.terminal.type("1\r");
+  ASSERT_TRUE(h.runOnce(runSeasonEnd));
+  std::smatch told;
+  const std::string line = trimmedRow(h.screen(), 16);
+  ASSERT_TRUE(std::regex_search(line, told, std::regex("prêmio de ([0-9.]+) !"))) << line;
+  std::string digits = told[1];
+  std::erase(digits, '.');
+  EXPECT_EQ(h.career.money - before, std::stoi(digits));
 }
 
 TEST_F(SeasonEndFixture, RivalTitleIsNotPaid) {
