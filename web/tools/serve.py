@@ -5,8 +5,13 @@ compressed to a browser that accepts that encoding, as nginx's
 brotli_static and gzip_static do; to any other, as it is.
 
 Usage: serve.py FOLDER PORT   (PORT 0 picks a free one)
+
+A port that is taken, or one that is not a port, is told in one line on
+standard error, with status 1 or 2; Ctrl+C ends the server with status 130,
+as a shell reports a program that SIGINT ended.
 """
 import email.utils
+import errno
 import functools
 import http.server
 import os
@@ -90,13 +95,32 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def fail(message, status):
+    print(f"web/serve: {message}", file=sys.stderr)
+    return status
+
+
 def main():
-    folder, port = sys.argv[1], int(sys.argv[2])
+    folder, port = sys.argv[1], sys.argv[2]
+    if not port.isdigit() or int(port) > 65535:
+        return fail(f"{port!r} is not a port (a number from 0 to 65535)", 2)
     handler = functools.partial(Handler, directory=folder)
-    with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as server:
+    try:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", int(port)), handler)
+    except OSError as error:
+        if error.errno == errno.EADDRINUSE:
+            return fail(f"the port {port} is in use; choose another, as in web/serve 8080", 1)
+        if error.errno == errno.EACCES:
+            return fail(f"the port {port} is not open to this user; choose one above 1023", 1)
+        return fail(f"cannot serve on the port {port}: {error.strerror}", 1)
+    with server:
         print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
-        server.serve_forever()
+        try:
+            server.serve_forever()
+        except KeyboardInterrupt:
+            return 130
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
