@@ -31,6 +31,8 @@ struct Routes {
   ScreenProcedure teamMenu;
 };
 
+// The game's wiring that every screen is given: the console, the career and
+// the routes. The loop that runs the screens is app/game_loop.h.
 struct Game {
   Console& console;
   CareerState& career;
