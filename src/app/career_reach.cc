@@ -147,7 +147,7 @@ void checkPoints(const CareerState& c) {
   }
 }
 
-void checkCareer(const CareerState& c, std::uint32_t randomState) {
+void checkReach(const CareerState& c, std::uint32_t randomState) {
   checkTypedName("managerName", c.managerName);
   checkTypedName("teamName", c.teamName);
   constexpr auto kRacesInASeason = static_cast<double>(grandPrixNames.size());
@@ -170,7 +170,7 @@ void checkCareer(const CareerState& c, std::uint32_t randomState) {
 
 std::optional<ReachFault> findUnreachable(const CareerState& career, std::uint32_t randomState) {
   try {
-    checkCareer(career, randomState);
+    checkReach(career, randomState);
   } catch (ReachFault& fault) {
     return std::move(fault);
   }

@@ -84,7 +84,7 @@ std::string usageText() {
          "\n"
          "A Formula-1 team-manager game for the terminal, in Portuguese.\n"
          "\n"
-         "  -c, --career FILE  keep the career in FILE: continue it at the main menu\n"
+         "  -c, --career FILE  save the career in FILE: continue it at the main menu\n"
          "                     if FILE holds one, or start a new career and create\n"
          "                     FILE; it is saved every time the main menu is shown\n"
          "  -h, --help         show this help and exit\n"

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/key_decoder.h"
 #include "console/keys.h"
@@ -55,6 +56,11 @@ class Console {
   float timeOfDaySeconds();
   void reseedFromClock();
 
+  // A note (UTF-8) for row 25, written over it when the screen is next shown
+  // for a wait, so that it stands under the screen being drawn now; the
+  // cursor and colours stay. The next clear of the screen takes it away.
+  void noteOnLastRowAtNextWait(std::string note) { lastRowNote_ = std::move(note); }
+
   std::size_t queuedKeys() const { return queue_.size(); }
   // The pause length in timer ticks: 18 n + n / 5 rounded (3 and 4 up).
   static std::int64_t pauseTicks(std::int32_t seconds);
@@ -79,6 +85,7 @@ class Console {
   KeyDecoder decoder_;
   std::deque<Key> queue_;
   std::int64_t epoch_;
+  std::string lastRowNote_;
 };
 
 }  // namespace kart

@@ -47,6 +47,15 @@ void TextScreen::putChar(std::uint8_t character) {
   ++cursorColumn_;
 }
 
+void TextScreen::putTextAt(int row, int column, TextView text) {
+  assert(row >= 1 && row <= kRows && column >= 1 && column <= kColumns);
+  ScreenCell c = blankCell();
+  for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) <= kColumns; ++i) {
+    c.character = text[i];
+    cells_[row - 1][static_cast<std::size_t>(column - 1) + i] = c;
+  }
+}
+
 void TextScreen::scrollUp(int lastRow) {
   for (int r = 0; r + 1 < lastRow; ++r) cells_[r] = cells_[r + 1];
   cells_[lastRow - 1].fill(blankCell());

@@ -65,6 +65,9 @@ class TextScreen {
   void printNumber(std::int32_t value, bool endLine);
   void printNumber(float value, bool endLine);
   void putChar(std::uint8_t character);
+  // Writes text into a row from a column on, in the colours in force, cut at
+  // the row's end; the cursor stays where it is.
+  void putTextAt(int row, int column, TextView text);
   void newLine();
   // The line feed of the break message: like newLine, but row 25 takes part:
   // from row 24 the cursor goes to row 25, and on row 25 all 25 rows scroll.

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/career_text.h"
-#include "app/posix/career_file.h"
+#include "app/posix/locked_career_file.h"
 #include "support/scratch_folder.h"
 
 namespace kart {
@@ -158,7 +158,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
                 "line 4: managerName: the name has 300 characters; a typed one has at most 255"},
            Case{"level no catalogue has", edited("engine.level = 0", "engine.level = 12"),
                 "line 15: engine.level: 12 is no level of the catalogue"},
-           Case{"too large", good + std::string(CareerFile::kLargestFile, '#'), "larger than 64 KiB"},
+           Case{"too large", good + std::string(LockedCareerFile::kLargestFile, '#'), "larger than 64 KiB"},
        }) {
     SCOPED_TRACE(c.name);
     const std::string file = folder + "/k.txt";
@@ -175,7 +175,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
   ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
   fs::create_directory(folder + "/dir");
   std::ofstream(folder + "/held.txt") << good;
-  auto held = CareerFile::open(folder + "/held.txt");
+  auto held = LockedCareerFile::open(folder + "/held.txt");
   ASSERT_TRUE(held.file);
   std::ofstream(folder + "/read-only.txt") << good;
   ASSERT_EQ(chmod((folder + "/read-only.txt").c_str(), 0444), 0);
@@ -183,7 +183,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
            {"dir", "dir: not a regular file"},
            {"fifo", "fifo: not a regular file"},
            {"held.txt", "held.txt: in use by another game"},
-           {"read-only.txt", "read-only.txt: read-only; the game keeps the career only in a file it may write"},
+           {"read-only.txt", "read-only.txt: read-only; the game saves the career only in a file it may write"},
        }) {
     const Outcome r = run({"-c", name}, folder);
     EXPECT_EQ(r.status, 2) << name;
