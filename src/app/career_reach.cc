@@ -168,6 +168,12 @@ void checkReach(const CareerState& c, std::uint32_t randomState) {
 
 }  // namespace
 
+void migrateCareer(int format, CareerState& career, std::uint32_t& randomState) {
+  for (int from = format; from < kCareerFormatVersion; ++from) {
+    kCareerMigrations[static_cast<std::size_t>(from - 1)](career, randomState);
+  }
+}
+
 std::optional<ReachFault> findUnreachable(const CareerState& career, std::uint32_t randomState) {
   try {
     checkReach(career, randomState);

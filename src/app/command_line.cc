@@ -94,7 +94,8 @@ std::string usageText() {
          "80 columns by 25 rows.\n"
          "\n"
          "Exit status: 0 when you leave the game, 1 when its input ends, 2 for a\n"
-         "wrong command line or a career file that cannot be used.\n";
+         "wrong command line or a career file that cannot be used, 3 when a save\n"
+         "of the career failed.\n";
 }
 
 std::string versionText() {
