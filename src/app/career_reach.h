@@ -37,7 +37,8 @@ using CareerMigration = void (*)(CareerState& career, std::uint32_t& randomState
 // kCareerMigrations[v - 1] lifts a career of format v to format v + 1;
 // format 1 is the first.
 inline constexpr std::array<CareerMigration, kCareerFormatVersion - 1> kCareerMigrations{};
-static_assert(std::ranges::none_of(kCareerMigrations, [](CareerMigration m) { return m == nullptr; }),
+static_assert(std::none_of(kCareerMigrations.begin(), kCareerMigrations.end(),
+                           [](CareerMigration m) { return m == nullptr; }),
               "every format before this one needs its migration");
 
 // Lifts a career read in the given format to the current one.

@@ -36,7 +36,7 @@ void CareerSavedAtMainMenu::atMainMenu(const CareerState& career, std::uint32_t 
 void CareerSavedAtMainMenu::beforeMainMenu(Game& game) {
   atMainMenu(game.career, game.console.random().state());
   if (!lastSaveFailed_) return;
-  if (std::string note = failedSaveNote(); !note.empty()) game.console.noteOnLastRowAtNextWait(std::move(note));
+  if (std::string note = failedSaveNote(); !note.empty()) game.console.noteOnNextScreen(std::move(note));
 }
 
 int CareerSavedAtMainMenu::play(Console& console) {

@@ -25,6 +25,7 @@ void TextScreen::clearScreen() {
   for (auto& row : cells_) row.fill(blankCell());
   cursorRow_ = 1;
   cursorColumn_ = 1;
+  ++clearCount_;
 }
 
 void TextScreen::moveCursor(int row, int column) {

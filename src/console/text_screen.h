@@ -90,6 +90,8 @@ class TextScreen {
   bool blink() const { return blink_; }
   // Rows scrolled since creation; line input follows its text up with it.
   std::uint64_t scrollCount() const { return scrollCount_; }
+  // Clears since creation: each one starts a screen of the game.
+  std::uint64_t clearCount() const { return clearCount_; }
 
  private:
   ScreenCell blankCell() const;
@@ -106,6 +108,7 @@ class TextScreen {
   CursorShape cursorShape_ = CursorShape::Underline;
   bool legendShown_ = false;
   std::uint64_t scrollCount_ = 0;
+  std::uint64_t clearCount_ = 0;
 };
 
 }  // namespace kart

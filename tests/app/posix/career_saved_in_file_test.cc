@@ -169,6 +169,17 @@ TEST_F(CareerSavedInFileTest, AFailedSaveIsToldAtItsMainMenuAtTheEndAndByTheStat
   EXPECT_EQ(testing::rowText(screen, kRows).substr(0, 79), note.substr(0, 79));
   EXPECT_EQ(screen.cursorRow(), kRows);
 
+  // A main menu answered ahead, which never waits, hands its note to no
+  // other screen.
+  h.terminal.type("2\r4\r2\r");
+  h.runOnce(runMainMenu);  // reads 2; "4" and "2" stay queued
+  h.runOnce(runTeamMenu);  // reads 4
+  saved.beforeMainMenu(h.game);
+  h.terminal.type("4\r");
+  h.runOnce(runMainMenu);  // reads the 2 typed ahead
+  h.runOnce(runTeamMenu);
+  EXPECT_EQ(testing::trimmedRow(h.terminal.last, kRows), "");
+
   renameFails = false;
   std::vector<std::string> told;
   saved.onFailedSave([&](const std::string& endNote) { told.push_back(endNote); });
