@@ -128,7 +128,7 @@ TEST_F(ProgramTest, WriteErrorOfHelpAndVersion) {
 
 // Without arguments the game runs as it always did: here its input ends at
 // the title menu, after the opening's pauses. Nothing is read or written.
-TEST_F(ProgramTest, NoArgumentsPlaysAndKeepsNothing) {
+TEST_F(ProgramTest, NoArgumentsPlaysAndSavesNothing) {
   const Outcome r = run({}, folder);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("KARTOVENZA - Temporada 2002 - Versão 1.5"), std::string::npos);
@@ -304,7 +304,7 @@ TEST_F(ProgramTest, AFailedSaveIsToldWholeOnStandardErrorAndByTheStatus) {
 }
 
 // A real full disk, where one can be mounted (as root): the save that fails
-// is told, the file keeps its career, and saves that all hold end with 0.
+// is told, the file holds its old career, and saves that all hold end with 0.
 TEST_F(ProgramTest, AFullDiskIsToldAndAnEmptierOneIsNot) {
   const std::string disk = folder + "/disk";
   fs::create_directory(disk);

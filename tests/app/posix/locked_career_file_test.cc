@@ -97,7 +97,7 @@ TEST_F(LockedCareerFileTest, RefusesWhatIsNoCareerFile) {
   const std::string fifo = folder + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string readOnly = folder + "/read-only.txt";
-  std::ofstream(readOnly) << "kept\n";
+  std::ofstream(readOnly) << "saved\n";
   ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
   fs::create_symlink("nowhere/none.txt", folder + "/lost");
   fs::create_symlink("loop", folder + "/loop");
@@ -124,7 +124,7 @@ TEST_F(LockedCareerFileTest, RefusesWhatIsNoCareerFile) {
     EXPECT_EQ(opened.error, c.error);
   }
   EXPECT_EQ(fs::file_size(file), LockedCareerFile::kLargestFile + 1);
-  EXPECT_EQ(testing::fileText(readOnly), "kept\n");
+  EXPECT_EQ(testing::fileText(readOnly), "saved\n");
   put(std::string(LockedCareerFile::kLargestFile, 'x'));
   EXPECT_TRUE(LockedCareerFile::open(file).file);
 }
@@ -137,7 +137,7 @@ TEST_F(LockedCareerFileTest, AFolderThatRefusesNewFilesIsRefused) {
   const std::string sub = folder + "/shut";
   const std::string inside = sub + "/career.txt";
   fs::create_directory(sub);
-  std::ofstream(inside) << "kept\n";
+  std::ofstream(inside) << "saved\n";
   ASSERT_EQ(chmod(inside.c_str(), 0666), 0);
   ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
@@ -162,7 +162,7 @@ TEST_F(LockedCareerFileTest, AFolderThatRefusesNewFilesIsRefused) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(error, inside + ": the game saves the career by writing a new file beside it, which its folder "
                             "refuses: Permission denied");
-  EXPECT_EQ(testing::fileText(inside), "kept\n");
+  EXPECT_EQ(testing::fileText(inside), "saved\n");
   chmod(sub.c_str(), 0755);
   EXPECT_EQ(scratch.names(), std::vector<std::string>{"shut"});
 }
