@@ -11,8 +11,8 @@ CareerSavedInFile::Opened CareerSavedInFile::open(const std::string& path, SaveC
   if (!opened.file) return {std::nullopt, opened.error};
   std::optional<std::string> saved;
   if (!opened.file->text().empty()) saved = opened.file->text();
-  const CareerStart start = chooseCareerStart(std::move(saved), {[] { return true; },
-                                                                 [](const CareerReadResult&) { return false; }});
+  const CareerStart start =
+      chooseCareerStart(std::move(saved), {[] { return true; }, [](const CareerReadResult&) { return false; }});
   if (start.refused) return {std::nullopt, opened.file->name() + ": " + start.read.message()};
   return {CareerSavedInFile(std::move(*opened.file), start), {}};
 }

@@ -59,9 +59,8 @@ int main(int argc, char** argv) {
     }
     saved.emplace(std::move(*opened.saved));
     // A signal that ends the game after a failed save still tells it.
-    saved->onFailedSave([](const std::string& note) {
-      kart::posix::publishEndingNote(note + "\n", kart::kExitSaveFailed);
-    });
+    saved->onFailedSave(
+        [](const std::string& note) { kart::posix::publishEndingNote(note + "\n", kart::kExitSaveFailed); });
   }
 
   kart::PosixMonotonicClock clock;
