@@ -147,7 +147,7 @@ void checkPoints(const CareerState& c) {
   }
 }
 
-void checkCareer(const CareerState& c, std::uint32_t randomState) {
+void checkReach(const CareerState& c, std::uint32_t randomState) {
   checkTypedName("managerName", c.managerName);
   checkTypedName("teamName", c.teamName);
   constexpr auto kRacesInASeason = static_cast<double>(grandPrixNames.size());
@@ -168,9 +168,15 @@ void checkCareer(const CareerState& c, std::uint32_t randomState) {
 
 }  // namespace
 
+void migrateCareer(int format, CareerState& career, std::uint32_t& randomState) {
+  for (int from = format; from < kCareerFormatVersion; ++from) {
+    kCareerMigrations[static_cast<std::size_t>(from - 1)](career, randomState);
+  }
+}
+
 std::optional<ReachFault> findUnreachable(const CareerState& career, std::uint32_t randomState) {
   try {
-    checkCareer(career, randomState);
+    checkReach(career, randomState);
   } catch (ReachFault& fault) {
     return std::move(fault);
   }

@@ -1,7 +1,8 @@
 // Writing and strictly reading the career text. The fields are listed once,
 // in fieldsOf(); the writer and the reader both walk that list. After the
-// lines have been read, findUnreachable() holds every value against what play
-// can leave in the record at the main menu.
+// lines have been read, a career of an older format is migrated to this one,
+// and findUnreachable() holds every value against what play can leave in the
+// record at the main menu.
 #include "app/career_text.h"
 
 #include <algorithm>
@@ -205,8 +206,8 @@ void parseValue(int line, std::string_view value, FieldValue target) {
 }
 
 // The version is any run of digits: one above ours, however long, is a newer
-// game's.
-void readHeader(std::string_view line) {
+// game's. Returns the version, one of ours.
+int readHeader(std::string_view line) {
   auto notACareer = [] { fail(CareerFault::NotACareer, 1, "not a career file of this game"); };
   if (!line.starts_with(kCareerFormatName)) notACareer();
   const std::string_view number = line.substr(kCareerFormatName.size());
@@ -219,6 +220,7 @@ void readHeader(std::string_view line) {
     fail(CareerFault::NewerFormat, 1, "written by a newer version of the game (format " + std::string(number) + "; this one reads up to " +
                 std::to_string(kCareerFormatVersion) + ")");
   }
+  return std::stoi(std::string(significant));
 }
 
 }  // namespace
@@ -314,6 +316,7 @@ CareerReadResult readCareerText(std::string_view text) {
   const std::vector<Field> fields = fieldsOf(result.career, result.randomState);
   std::string faultKey;  // the field of the line being read, if known
   std::vector<int> lines(fields.size(), 0);
+  int format = kCareerFormatVersion;
   try {
     int number = 0;
     std::size_t at = 0;
@@ -325,7 +328,7 @@ CareerReadResult readCareerText(std::string_view text) {
       ++number;
       if (line.ends_with('\r')) fail(CareerFault::CarriageReturn, number, "the line ends with a carriage return");
       if (number == 1) {
-        readHeader(line);
+        format = readHeader(line);
         continue;
       }
       const std::size_t equals = line.find(" = ");
@@ -357,6 +360,7 @@ CareerReadResult readCareerText(std::string_view text) {
         fail(CareerFault::MissingKey, number + 1, "the file ends without " + quotedForMessage(faultKey));
       }
     }
+    migrateCareer(format, result.career, result.randomState);
     if (const std::optional<ReachFault> unreached = findUnreachable(result.career, result.randomState)) {
       faultKey = unreached->key;
       const auto field = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.key == faultKey; });

@@ -84,7 +84,7 @@ std::string usageText() {
          "\n"
          "A Formula-1 team-manager game for the terminal, in Portuguese.\n"
          "\n"
-         "  -c, --career FILE  keep the career in FILE: continue it at the main menu\n"
+         "  -c, --career FILE  save the career in FILE: continue it at the main menu\n"
          "                     if FILE holds one, or start a new career and create\n"
          "                     FILE; it is saved every time the main menu is shown\n"
          "  -h, --help         show this help and exit\n"
@@ -94,7 +94,8 @@ std::string usageText() {
          "80 columns by 25 rows.\n"
          "\n"
          "Exit status: 0 when you leave the game, 1 when its input ends, 2 for a\n"
-         "wrong command line or a career file that cannot be used.\n";
+         "wrong command line or a career file that cannot be used, 3 when a save\n"
+         "of the career failed.\n";
 }
 
 std::string versionText() {

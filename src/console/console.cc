@@ -37,6 +37,15 @@ void Console::queueKey(const Key& key) {
 }
 
 std::size_t Console::waitOnce(WaitKind kind, std::optional<std::int64_t> deadline) {
+  if (!lastRowNote_.empty()) {
+    if (screen_.clearCount() - clearsBeforeNote_ <= 1) {
+      // Cut to 79 columns, as the note at the end of a run is.
+      Text note = cp850(lastRowNote_);
+      note.resize(std::min<std::size_t>(note.size(), kColumns - 1));
+      screen_.putTextAt(kRows, 1, note);
+    }
+    lastRowNote_.clear();
+  }
   terminal_.present(screen_);
   std::optional<std::int64_t> wake = deadline;
   if (auto escape = decoder_.deadline()) wake = wake ? std::min(*wake, *escape) : *escape;

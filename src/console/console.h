@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/key_decoder.h"
 #include "console/keys.h"
@@ -55,6 +56,15 @@ class Console {
   float timeOfDaySeconds();
   void reseedFromClock();
 
+  // A note (UTF-8) for row 25 of the next screen drawn (the next clear
+  // starts it), written over that row when the screen first waits; the cursor
+  // and colours stay. A screen that goes by without a wait (its answer was
+  // typed ahead) takes the note with it, and the next clear takes it away.
+  void noteOnNextScreen(std::string note) {
+    lastRowNote_ = std::move(note);
+    clearsBeforeNote_ = screen_.clearCount();
+  }
+
   std::size_t queuedKeys() const { return queue_.size(); }
   // The pause length in timer ticks: 18 n + n / 5 rounded (3 and 4 up).
   static std::int64_t pauseTicks(std::int32_t seconds);
@@ -79,6 +89,8 @@ class Console {
   KeyDecoder decoder_;
   std::deque<Key> queue_;
   std::int64_t epoch_;
+  std::string lastRowNote_;
+  std::uint64_t clearsBeforeNote_ = 0;
 };
 
 }  // namespace kart

@@ -25,6 +25,7 @@ void TextScreen::clearScreen() {
   for (auto& row : cells_) row.fill(blankCell());
   cursorRow_ = 1;
   cursorColumn_ = 1;
+  ++clearCount_;
 }
 
 void TextScreen::moveCursor(int row, int column) {
@@ -45,6 +46,15 @@ void TextScreen::putChar(std::uint8_t character) {
   c.character = character;
   cells_[cursorRow_ - 1][cursorColumn_ - 1] = c;
   ++cursorColumn_;
+}
+
+void TextScreen::putTextAt(int row, int column, TextView text) {
+  assert(row >= 1 && row <= kRows && column >= 1 && column <= kColumns);
+  ScreenCell c = blankCell();
+  for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) <= kColumns; ++i) {
+    c.character = text[i];
+    cells_[row - 1][static_cast<std::size_t>(column - 1) + i] = c;
+  }
 }
 
 void TextScreen::scrollUp(int lastRow) {

@@ -65,6 +65,9 @@ class TextScreen {
   void printNumber(std::int32_t value, bool endLine);
   void printNumber(float value, bool endLine);
   void putChar(std::uint8_t character);
+  // Writes text into a row from a column on, in the colours in force, cut at
+  // the row's end; the cursor stays where it is.
+  void putTextAt(int row, int column, TextView text);
   void newLine();
   // The line feed of the break message: like newLine, but row 25 takes part:
   // from row 24 the cursor goes to row 25, and on row 25 all 25 rows scroll.
@@ -87,6 +90,8 @@ class TextScreen {
   bool blink() const { return blink_; }
   // Rows scrolled since creation; line input follows its text up with it.
   std::uint64_t scrollCount() const { return scrollCount_; }
+  // Clears since creation: each one starts a screen of the game.
+  std::uint64_t clearCount() const { return clearCount_; }
 
  private:
   ScreenCell blankCell() const;
@@ -103,6 +108,7 @@ class TextScreen {
   CursorShape cursorShape_ = CursorShape::Underline;
   bool legendShown_ = false;
   std::uint64_t scrollCount_ = 0;
+  std::uint64_t clearCount_ = 0;
 };
 
 }  // namespace kart

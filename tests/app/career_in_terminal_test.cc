@@ -1,4 +1,4 @@
-// A career kept in a file, in a real terminal (tmux): play a race with
+// A career saved in a file, in a real terminal (tmux): play a race with
 // --career, close the terminal in the middle of the next one, start again,
 // and the main menu shows the same figures.
 #include <chrono>

@@ -73,7 +73,7 @@ void expectReadsBack(const CareerState& career, std::uint32_t randomState) {
   EXPECT_EQ(writeCareerText(read.career, read.randomState), text);
 }
 
-TEST(CareerFile, NewCareerText) {
+TEST(CareerText, NewCareerText) {
   EXPECT_EQ(writeCareerText(CareerState{}, RandomSource::kInitialState),
             "Kartovenza career, format 1\n"
             "money = 225000\n"
@@ -129,7 +129,7 @@ TEST(CareerFile, NewCareerText) {
             "randomState = 327680\n");
 }
 
-TEST(CareerFile, PreparedCareerRoundTrip) {
+TEST(CareerText, PreparedCareerRoundTrip) {
   const CareerState prepared = preparedCareer();
   // Every field differs from a new record, so a field left out would show.
   const CareerState fresh;
@@ -143,7 +143,7 @@ TEST(CareerFile, PreparedCareerRoundTrip) {
   EXPECT_NE(text.find("\nbrakes.level = 2.2\n"), std::string::npos);
 }
 
-TEST(CareerFile, NamesKeepBlanksQuotesAndControlGlyphs) {
+TEST(CareerText, NamesKeepBlanksQuotesAndControlGlyphs) {
   CareerState c;
   for (const Text& name : {"  Ana, a rainha "_cp, "Zé \"Foguete\""_cp, Text{0x1A, 0x01, 0x7F}, "ÿ¤"_cp, Text{0xFF}}) {
     SCOPED_TRACE(toUtf8(name));
@@ -159,7 +159,7 @@ TEST(CareerFile, NamesKeepBlanksQuotesAndControlGlyphs) {
   EXPECT_NE(writeCareerText(c, 1).find("managerName = \"→\""), std::string::npos);
 }
 
-TEST(CareerFile, NumbersReadBackBitForBit) {
+TEST(CareerText, NumbersReadBackBitForBit) {
   CareerState c;
   for (float v : {0.1f, 1.0f / 3, -0.0f, std::numeric_limits<float>::denorm_min(),
                   std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 1e10f, -7.5f,
@@ -180,7 +180,7 @@ TEST(CareerFile, NumbersReadBackBitForBit) {
 
 // Each slot can hold every item of its catalogue, and at level 0 nothing or
 // its default supplier; the hidden items once a title has been won.
-TEST(CareerFile, EveryItemReadsBack) {
+TEST(CareerText, EveryItemReadsBack) {
   CareerState c = preparedCareer();
   for (std::span<const CatalogueItem> catalogue :
        {std::span<const CatalogueItem>(partsCatalogue), std::span<const CatalogueItem>(crewCatalogue)}) {
@@ -201,7 +201,7 @@ TEST(CareerFile, EveryItemReadsBack) {
 // that a race can give, for a manager bearing any driver's name or none,
 // reads back from race 1. The places and totals are taken one value at a
 // time, cycling through what each can be.
-TEST(CareerFile, EveryRaceOutcomeReadsBack) {
+TEST(CareerText, EveryRaceOutcomeReadsBack) {
   std::vector<Text> managers = {"Ana"_cp};
   for (const auto& place : rivalSlotTable) {
     for (const SlotDriver& driver : place) managers.push_back(cp850(driver.text));
@@ -260,7 +260,7 @@ TEST(CareerFile, EveryRaceOutcomeReadsBack) {
 
 // Plays four seasons with a good car and a greedy buyer and every kind of answer, and reads
 // back the career at every main menu.
-TEST(CareerFile, EveryMainMenuOfAPlayedCareerReadsBack) {
+TEST(CareerText, EveryMainMenuOfAPlayedCareerReadsBack) {
   testing::Harness h;
   h.terminal.type("1\r");  // the title menu: start
   h.terminal.type("Zé \"Foguete\"\r");
@@ -458,20 +458,20 @@ std::vector<BrokenCase> brokenCases() {
   };
 }
 
-class BrokenCareerFile : public ::testing::TestWithParam<BrokenCase> {};
+class BrokenCareerText : public ::testing::TestWithParam<BrokenCase> {};
 
-TEST_P(BrokenCareerFile, IsRefusedWithItsLine) {
+TEST_P(BrokenCareerText, IsRefusedWithItsLine) {
   const CareerReadResult read = readCareerText(GetParam().text);
   EXPECT_FALSE(read.ok());
   EXPECT_EQ(read.message(), GetParam().message);
   EXPECT_EQ(read.career, CareerState{});  // nothing half-read is handed on
 }
 
-INSTANTIATE_TEST_SUITE_P(CareerFile, BrokenCareerFile, ::testing::ValuesIn(brokenCases()),
+INSTANTIATE_TEST_SUITE_P(CareerText, BrokenCareerText, ::testing::ValuesIn(brokenCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // The page tells the reason in Portuguese: its kind, and the field if known.
-TEST(CareerFile, RefusalsAreToldInPortugueseByKind) {
+TEST(CareerText, RefusalsAreToldInPortugueseByKind) {
   struct Case {
     std::string text;
     CareerFault fault;

@@ -2,10 +2,14 @@
 // its exit status; career files it refuses, with one line naming the file,
 // the line and what is wrong, the terminal untouched and the file unchanged.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,7 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "app/career_text.h"
-#include "app/posix/career_file.h"
+#include "app/posix/career_saved_in_file.h"
+#include "app/posix/locked_career_file.h"
 #include "support/scratch_folder.h"
 
 namespace kart {
@@ -123,7 +128,7 @@ TEST_F(ProgramTest, WriteErrorOfHelpAndVersion) {
 
 // Without arguments the game runs as it always did: here its input ends at
 // the title menu, after the opening's pauses. Nothing is read or written.
-TEST_F(ProgramTest, NoArgumentsPlaysAndKeepsNothing) {
+TEST_F(ProgramTest, NoArgumentsPlaysAndSavesNothing) {
   const Outcome r = run({}, folder);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("KARTOVENZA - Temporada 2002 - Versão 1.5"), std::string::npos);
@@ -158,7 +163,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
                 "line 4: managerName: the name has 300 characters; a typed one has at most 255"},
            Case{"level no catalogue has", edited("engine.level = 0", "engine.level = 12"),
                 "line 15: engine.level: 12 is no level of the catalogue"},
-           Case{"too large", good + std::string(CareerFile::kLargestFile, '#'), "larger than 64 KiB"},
+           Case{"too large", good + std::string(LockedCareerFile::kLargestFile, '#'), "larger than 64 KiB"},
        }) {
     SCOPED_TRACE(c.name);
     const std::string file = folder + "/k.txt";
@@ -175,7 +180,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
   ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
   fs::create_directory(folder + "/dir");
   std::ofstream(folder + "/held.txt") << good;
-  auto held = CareerFile::open(folder + "/held.txt");
+  auto held = LockedCareerFile::open(folder + "/held.txt");
   ASSERT_TRUE(held.file);
   std::ofstream(folder + "/read-only.txt") << good;
   ASSERT_EQ(chmod((folder + "/read-only.txt").c_str(), 0444), 0);
@@ -183,7 +188,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
            {"dir", "dir: not a regular file"},
            {"fifo", "fifo: not a regular file"},
            {"held.txt", "held.txt: in use by another game"},
-           {"read-only.txt", "read-only.txt: read-only; the game keeps the career only in a file it may write"},
+           {"read-only.txt", "read-only.txt: read-only; the game saves the career only in a file it may write"},
        }) {
     const Outcome r = run({"-c", name}, folder);
     EXPECT_EQ(r.status, 2) << name;
@@ -194,37 +199,148 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
   EXPECT_EQ(testing::fileText(folder + "/read-only.txt"), good);
 }
 
-// A save that fails: the note on the last row is cut at 79 columns, so the
-// whole line follows on standard error once the terminal is given back.
-TEST_F(ProgramTest, AFailedSaveIsToldWholeOnStandardError) {
-  const std::string sub = folder + "/" + std::string(60, 'f');
-  fs::create_directory(sub);
-  const std::string file = sub + "/career.txt";
-  const std::string err = folder + "/.err";
-  int input[2];
-  ASSERT_EQ(pipe(input), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(input[0], 0);
-    close(input[1]);
-    dup2(open("/dev/null", O_WRONLY), 1);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    execl(KART_BINARY, KART_BINARY, "--career", file.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+// The game continuing a career saved in a folder, its answers written to a
+// pipe as a test goes, its output and its standard error kept in files.
+class GameOnAPipe {
+ public:
+  GameOnAPipe(const std::string& file, const std::string& folder)
+      : out_(folder + "/.out"), err_(folder + "/.err"), file_(file) {
+    int input[2];
+    if (pipe(input) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      dup2(input[0], 0);
+      close(input[1]);
+      dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+      dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      execl(KART_BINARY, KART_BINARY, "--career", file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(input[0]);
+    input_ = input[1];
   }
-  close(input[0]);
-  // Once the game holds the file, its folder goes: the first save fails.
-  for (int i = 0; i < 1000 && !fs::exists(file); ++i) usleep(10000);
-  fs::remove_all(sub);
-  const std::string answers = "1\nAna\nAzul\n3\n";
-  EXPECT_EQ(write(input[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
-  close(input[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(testing::fileText(err),
-            "kartovenza: career not saved to " + file + ": No such file or directory (creating a temporary file)\n");
-  fs::remove(err);
+  ~GameOnAPipe() {
+    if (input_ >= 0) close(input_);
+    if (child_ > 0 && status_ < 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+  }
+
+  // Whether the game holds the career file's lock, within a few seconds.
+  bool holdsTheFile() {
+    for (int i = 0; i < 500; ++i) {
+      const int fd = open(file_.c_str(), O_RDONLY);
+      const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      if (fd >= 0) close(fd);
+      if (held) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  void type(const std::string& answers) {
+    EXPECT_EQ(write(input_, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+  }
+  // Whether the game's output shows text, within a few seconds.
+  bool shows(const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+      if (testing::fileText(out_).find(text) != std::string::npos) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+  void signal(int sig) { kill(child_, sig); }
+  // Closes the input, waits for the end, and returns the status as a shell
+  // gives it.
+  int status() {
+    close(input_);
+    input_ = -1;
+    int status = 0;
+    waitpid(child_, &status, 0);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
+  }
+  std::string errors() const { return testing::fileText(err_); }
+
+ private:
+  std::string out_;
+  std::string err_;
+  std::string file_;
+  pid_t child_ = -1;
+  int input_ = -1;
+  int status_ = -1;
+};
+
+// The team menu and back from a new career's main menu: the default
+// suppliers' names change the career, so the second main menu saves.
+const char* const kTeamMenuAndBack = "2\n4\n";
+
+// A save that fails: the note on the last row is cut at 79 columns, so the
+// whole line follows on standard error once the terminal is given back, and
+// the status is a failed save's. A hang-up after it still tells it.
+TEST_F(ProgramTest, AFailedSaveIsToldWholeOnStandardErrorAndByTheStatus) {
+  for (const bool hangUp : {false, true}) {
+    SCOPED_TRACE(hangUp ? "hung up" : "quit");
+    const std::string sub = folder + "/" + std::string(60, 'f');
+    fs::create_directory(sub);
+    const std::string file = sub + "/career.txt";
+    std::ofstream(file) << writeCareerText(CareerState{}, 1);
+    GameOnAPipe game(file, folder);
+    ASSERT_TRUE(game.holdsTheFile());
+    // Once the game holds the file, its folder goes: the next save fails.
+    fs::remove_all(sub);
+    const std::string note =
+        "kartovenza: career not saved to " + file + ": No such file or directory (creating a temporary file)";
+    game.type(kTeamMenuAndBack);
+    EXPECT_TRUE(game.shows(note.substr(0, 79)));
+    if (hangUp) {
+      game.signal(SIGHUP);
+    } else {
+      game.type("3\n");
+    }
+    EXPECT_EQ(game.status(), kExitSaveFailed);
+    EXPECT_EQ(game.errors(), note + "\n");
+  }
+}
+
+// A real full disk, where one can be mounted (as root): the save that fails
+// is told, the file holds its old career, and saves that all hold end with 0.
+TEST_F(ProgramTest, AFullDiskIsToldAndAnEmptierOneIsNot) {
+  const std::string disk = folder + "/disk";
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string file = disk + "/career.txt";
+  const std::string old = writeCareerText(CareerState{}, 1);
+  std::ofstream(file) << old;
+  {
+    GameOnAPipe game(file, folder);
+    ASSERT_TRUE(game.holdsTheFile());
+    game.type(kTeamMenuAndBack);
+    game.type("3\n");
+    EXPECT_EQ(game.status(), 0);
+    EXPECT_EQ(game.errors(), "");
+  }
+  std::ofstream(file) << old;
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) filler.flush();
+  }
+  {
+    GameOnAPipe game(file, folder);
+    ASSERT_TRUE(game.holdsTheFile());
+    game.type(kTeamMenuAndBack);
+    game.type("3\n");
+    EXPECT_EQ(game.status(), kExitSaveFailed);
+    EXPECT_EQ(game.errors(), "kartovenza: career not saved to " + file + ": No space left on device (writing)\n");
+  }
+  EXPECT_EQ(testing::fileText(file), old);
 }
 
 }  // namespace

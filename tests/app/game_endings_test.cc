@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "app/career_text.h"
+#include "support/scratch_folder.h"
 #include "support/tmux_session.h"
 
 namespace kart {
@@ -155,13 +158,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtAPrompt,
 
 // --- End of input and hang-up ---------------------------------------------------
 
+// A saved career opens at the main menu: the game reads at once, with no
+// opening before it. (The opening's pauses run in game_in_terminal_test.cc.)
+class SavedCareer {
+ public:
+  SavedCareer() {
+    CareerState career;
+    career.managerName = "Ana"_cp;
+    career.teamName = "Azul"_cp;
+    std::ofstream(file_) << writeCareerText(career, 1);
+  }
+  std::string arguments() const { return "--career '" + file_ + "'"; }
+
+ private:
+  testing::ScratchFolder scratch_;
+  std::string file_ = scratch_ / "career.txt";
+};
+
 TEST_F(GameEnding, EndOfInputEndsWithStatusOne) {
+  SavedCareer saved;
   TmuxSession::Options options;
   options.input = "</dev/null";
+  options.arguments = saved.arguments();
   TmuxSession game(options);
   EXPECT_EQ(game.waitForExit(), 1) << game.errors();
   expectTerminalGivenBack(game);
-  EXPECT_NE(game.capture().find("@@"), std::string::npos) << "the logo stays";
+  EXPECT_NE(game.capture().find("Sua Escolha :"), std::string::npos) << "the main menu stays";
 }
 
 // A closed input reads as one that has ended (not as the game's own
@@ -180,8 +202,10 @@ class RedirectedGame : public NeedsTmux<::testing::TestWithParam<Redirected>> {}
 
 TEST_P(RedirectedGame, EndsWithStatusOne) {
   const Redirected& r = GetParam();
+  SavedCareer saved;
   TmuxSession::Options options;
   options.input = r.redirections;
+  options.arguments = saved.arguments();
   TmuxSession game(options);
   EXPECT_EQ(game.waitForExit(), 1) << game.errors();
   EXPECT_TRUE(game.terminalRestored()) << "before: " << game.settingsBefore() << "after: " << game.settingsAfter();

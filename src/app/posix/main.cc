@@ -11,9 +11,10 @@
 
 #include "app/command_line.h"
 #include "app/game_loop.h"
-#include "app/posix/career_in_file.h"
+#include "app/posix/career_saved_in_file.h"
 #include "career/career_state.h"
 #include "console/console.h"
+#include "console/posix/posix_signals.h"
 #include "console/posix/posix_terminal.h"
 
 namespace {
@@ -49,14 +50,17 @@ int main(int argc, char** argv) {
     case kart::CommandLine::Action::Play: break;
   }
   if (refusedDumbTerminal()) return kart::kExitUsage;
-  std::optional<kart::CareerInFile> saved;
+  std::optional<kart::CareerSavedInFile> saved;
   if (line.careerPath) {
-    kart::CareerInFile::Opened opened = kart::CareerInFile::open(*line.careerPath);
+    kart::CareerSavedInFile::Opened opened = kart::CareerSavedInFile::open(*line.careerPath);
     if (!opened.saved) {
       std::fprintf(stderr, "kartovenza: %s\n", opened.error.c_str());
       return kart::kExitUsage;
     }
     saved.emplace(std::move(*opened.saved));
+    // A signal that ends the game after a failed save still tells it.
+    saved->onFailedSave(
+        [](const std::string& note) { kart::posix::publishEndingNote(note + "\n", kart::kExitSaveFailed); });
   }
 
   kart::PosixMonotonicClock clock;
@@ -70,5 +74,5 @@ int main(int argc, char** argv) {
   const int exitStatus = terminal.finish(console.screen(), status);
   // The screen's row cuts the note; the whole line follows the given-back terminal.
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-  return exitStatus;
+  return saved ? saved->exitStatus(exitStatus) : exitStatus;
 }

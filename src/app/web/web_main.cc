@@ -74,7 +74,7 @@ class CareerInPage final : public kart::CareerSavedAtMainMenu {
 
  private:
   // The page says so itself when the browser refuses to keep it.
-  bool keep(const std::string& text) override {
+  bool save(const std::string& text) override {
     return pageKeepCareer(text.data(), static_cast<int>(text.size())) != 0;
   }
 };

@@ -87,6 +87,14 @@ char resetBuffers[2][kResetCapacity];
 volatile std::sig_atomic_t resetLength[2] = {0, 0};
 volatile std::sig_atomic_t resetCurrent = 0;
 
+// The note an ending signal tells on standard error, and the status it then
+// ends with, double-buffered as the reset is.
+constexpr std::size_t kNoteCapacity = 1024;
+char noteBuffers[2][kNoteCapacity];
+volatile std::sig_atomic_t noteLength[2] = {0, 0};
+volatile std::sig_atomic_t noteCurrent = 0;
+volatile std::sig_atomic_t noteStatus = 0;
+
 struct sigaction earlierActions[NSIG];
 bool installed[NSIG] = {};
 
@@ -165,6 +173,22 @@ void emergencyRestore() {
   }
 }
 
+// Writes the published note, if any, to standard error, giving a stuck one
+// the reset's grace time; a terminal the game is in the background of is left
+// alone. Then ends the process with the note's status when asked to.
+void tellPublishedNote(bool thenEnd) {
+  const int current = noteCurrent;
+  if (noteLength[current] == 0) return;
+  if (::isatty(STDERR_FILENO) == 0 || inTheForeground(STDERR_FILENO)) {
+    const int flags = ::fcntl(STDERR_FILENO, F_GETFL);
+    if (flags != -1) ::fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+    writeBytes(STDERR_FILENO, noteBuffers[current], static_cast<std::size_t>(noteLength[current]),
+               monotonicNanos() + kResetGraceNanos);
+    if (flags != -1) ::fcntl(STDERR_FILENO, F_SETFL, flags);
+  }
+  if (thenEnd) ::_exit(noteStatus);
+}
+
 void putEarlierAction(int sig) {
   ::sigaction(sig, &earlierActions[sig], nullptr);
   installed[sig] = false;
@@ -173,6 +197,7 @@ void putEarlierAction(int sig) {
 // Outside a handler: restore, then end as the signal would have.
 [[noreturn]] void endAsSignal(int sig) {
   emergencyRestore();
+  tellPublishedNote(true);
   putEarlierAction(sig);
   sigset_t only;
   sigemptyset(&only);
@@ -187,6 +212,7 @@ bool isFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE 
 void onCrash(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
   emergencyRestore();
+  tellPublishedNote(false);
   putEarlierAction(sig);
   // A fault strikes again by itself when the handler returns; anything sent
   // (kill, raise, abort) is sent again, so that the exit status shows it.
@@ -206,6 +232,7 @@ void onEndingSignal(int sig, siginfo_t*, void*) {
     return;
   }
   emergencyRestore();
+  tellPublishedNote(true);
   putEarlierAction(sig);
   ::raise(sig);  // delivered as the handler returns, with the earlier action
   errno = savedErrno;
@@ -308,6 +335,16 @@ void publishEmergencyReset(std::string_view reset) {
   resetLength[next] = static_cast<std::sig_atomic_t>(length);
   std::atomic_signal_fence(std::memory_order_release);
   resetCurrent = next;
+}
+
+void publishEndingNote(std::string_view note, int status) {
+  const int next = 1 - noteCurrent;
+  const std::size_t length = std::min(note.size(), kNoteCapacity);
+  std::memcpy(noteBuffers[next], note.data(), length);
+  noteLength[next] = static_cast<std::sig_atomic_t>(length);
+  noteStatus = status;
+  std::atomic_signal_fence(std::memory_order_release);
+  noteCurrent = next;
 }
 
 int signalWakeFd() { return wakeRead; }

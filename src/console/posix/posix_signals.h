@@ -39,6 +39,12 @@ void releaseTerminal();
 // The bytes the emergency restore writes, replacing the earlier ones.
 void publishEmergencyReset(std::string_view reset);
 
+// A note that an ending signal writes to standard error after the restore,
+// ending the process with status instead of the signal (a crash still ends
+// as its signal): what the program must not leave untold, such as a save
+// that failed. Replaces the earlier one.
+void publishEndingNote(std::string_view note, int status);
+
 // The descriptor that becomes readable when an event signal arrives (-1 when
 // there is no pipe); poll() waits on it beside the input.
 int signalWakeFd();

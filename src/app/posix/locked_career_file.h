@@ -1,7 +1,7 @@
 // A career file on disk: opened, checked and locked once at start, then
 // replaced whole at every save.
 //
-// A file named through a symbolic link is kept where the link leads, created
+// A file named through a symbolic link is saved where the link leads, created
 // there when it does not exist yet, as an editor does.
 //
 // A save writes a temporary file in the same folder, flushes it to the disk,
@@ -29,33 +29,34 @@ struct SaveCalls {
 };
 SaveCalls posixSaveCalls();
 
-class CareerFile {
+class LockedCareerFile {
  public:
   static constexpr std::size_t kLargestFile = 64 * 1024;
 
   struct Opened;
   // Opens the file, creating it empty when it does not exist, and locks it.
-  // Refuses a file that is not a regular file, is read-only, is larger than
-  // the limit or is in use by another game. Messages start with the file's
+  // Refuses a file that is not a regular file, is read-only, is in a folder
+  // where no file can be made (as every save makes one), is larger than the
+  // limit or is in use by another game. Messages start with the file's
   // name, its bytes other than printable ASCII escaped.
   static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
 
-  CareerFile(CareerFile&& other) noexcept;
-  CareerFile& operator=(CareerFile&&) = delete;
-  ~CareerFile();
+  LockedCareerFile(LockedCareerFile&& other) noexcept;
+  LockedCareerFile& operator=(LockedCareerFile&&) = delete;
+  ~LockedCareerFile();
 
   // What the file held when it was opened; empty for a new file.
   const std::string& text() const { return text_; }
   // The name the file was opened by, escaped for messages.
   const std::string& name() const { return name_; }
 
-  // Replaces the file's text. On failure the file keeps its old text, the
-  // reason is kept in error(), and false is returned.
+  // Replaces the file's text. On failure the file holds its old text, the
+  // reason is in error(), and false is returned.
   bool save(std::string_view text);
   const std::string& error() const { return error_; }
 
  private:
-  CareerFile(std::string name, std::string path, int fd, std::string text, SaveCalls calls);
+  LockedCareerFile(std::string name, std::string path, int fd, std::string text, SaveCalls calls);
   bool fail(const std::string& step);
 
   std::string name_;
@@ -66,8 +67,8 @@ class CareerFile {
   std::string error_;
 };
 
-struct CareerFile::Opened {
-  std::optional<CareerFile> file;
+struct LockedCareerFile::Opened {
+  std::optional<LockedCareerFile> file;
   std::string error;  // "FILE: what is wrong" when file is empty
 };
 

@@ -1,6 +1,6 @@
 // The career file on disk: what opening refuses, saves that fail at any step
 // or are killed at any moment leave a whole file, and the lock.
-#include "app/posix/career_file.h"
+#include "app/posix/locked_career_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CareerFileTest : public ::testing::Test {
+class LockedCareerFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
@@ -37,8 +37,8 @@ class CareerFileTest : public ::testing::Test {
   std::string file = scratch / "career.txt";
 };
 
-TEST_F(CareerFileTest, NewFileIsCreatedEmptyAndSaved) {
-  auto opened = CareerFile::open(file);
+TEST_F(LockedCareerFileTest, NewFileIsCreatedEmptyAndSaved) {
+  auto opened = LockedCareerFile::open(file);
   ASSERT_TRUE(opened.file) << opened.error;
   EXPECT_EQ(opened.file->text(), "");
   EXPECT_TRUE(fs::exists(file));
@@ -48,13 +48,13 @@ TEST_F(CareerFileTest, NewFileIsCreatedEmptyAndSaved) {
   EXPECT_EQ(names(), std::vector<std::string>{"career.txt"});
 }
 
-TEST_F(CareerFileTest, SavingKeepsTheModeAndTheLink) {
+TEST_F(LockedCareerFileTest, SavingKeepsTheModeAndTheLink) {
   put("old\n");
   ASSERT_EQ(chmod(file.c_str(), 0640), 0);
   const std::string link = folder + "/link.txt";
   fs::create_symlink(file, link);
   {
-    auto opened = CareerFile::open(link);
+    auto opened = LockedCareerFile::open(link);
     ASSERT_TRUE(opened.file) << opened.error;
     EXPECT_EQ(opened.file->text(), "old\n");
     ASSERT_TRUE(opened.file->save("new\n"));
@@ -68,11 +68,11 @@ TEST_F(CareerFileTest, SavingKeepsTheModeAndTheLink) {
 
 // Names up to the longest a folder takes, and links to a file not made yet,
 // which is made where the link leads.
-TEST_F(CareerFileTest, LongNamesAndLinksToNoFileYetAreSaved) {
+TEST_F(LockedCareerFileTest, LongNamesAndLinksToNoFileYetAreSaved) {
   for (const std::size_t length : {std::size_t{241}, std::size_t{NAME_MAX}}) {
     const std::string name(length, 'a');
     {
-      auto opened = CareerFile::open(folder + "/" + name);
+      auto opened = LockedCareerFile::open(folder + "/" + name);
       ASSERT_TRUE(opened.file) << opened.error;
       ASSERT_TRUE(opened.file->save("long\n")) << opened.file->error();
     }
@@ -84,7 +84,7 @@ TEST_F(CareerFileTest, LongNamesAndLinksToNoFileYetAreSaved) {
   const std::string link = folder + "/dangling";
   fs::create_symlink("real/none.txt", link);
   {
-    auto opened = CareerFile::open(link);
+    auto opened = LockedCareerFile::open(link);
     ASSERT_TRUE(opened.file) << opened.error;
     EXPECT_EQ(opened.file->text(), "");
     ASSERT_TRUE(opened.file->save("made\n")) << opened.file->error();
@@ -93,17 +93,17 @@ TEST_F(CareerFileTest, LongNamesAndLinksToNoFileYetAreSaved) {
   EXPECT_EQ(testing::fileText(folder + "/real/none.txt"), "made\n");
 }
 
-TEST_F(CareerFileTest, RefusesWhatIsNoCareerFile) {
+TEST_F(LockedCareerFileTest, RefusesWhatIsNoCareerFile) {
   const std::string fifo = folder + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string readOnly = folder + "/read-only.txt";
-  std::ofstream(readOnly) << "kept\n";
+  std::ofstream(readOnly) << "saved\n";
   ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
   fs::create_symlink("nowhere/none.txt", folder + "/lost");
   fs::create_symlink("loop", folder + "/loop");
   const std::string controls = folder + "/\x1b]0;x\a\n";  // its name is told escaped
   fs::create_directory(controls);
-  put(std::string(CareerFile::kLargestFile + 1, 'x'));
+  put(std::string(LockedCareerFile::kLargestFile + 1, 'x'));
   struct Case {
     std::string path;
     std::string error;
@@ -113,36 +113,74 @@ TEST_F(CareerFileTest, RefusesWhatIsNoCareerFile) {
            Case{fifo, fifo + ": not a regular file"},
            Case{file, file + ": larger than 64 KiB"},
            Case{folder + "/missing/career.txt", folder + "/missing/career.txt: No such file or directory"},
-           Case{readOnly, readOnly + ": read-only; the game keeps the career only in a file it may write"},
+           Case{readOnly, readOnly + ": read-only; the game saves the career only in a file it may write"},
            Case{folder + "/lost",
                 folder + "/lost: leads to " + folder + "/nowhere/none.txt: No such file or directory"},
            Case{folder + "/loop", folder + "/loop: Too many levels of symbolic links"},
            Case{controls, folder + "/\\x1b]0;x\\x07\\x0a: not a regular file"},
        }) {
-    auto opened = CareerFile::open(c.path);
+    auto opened = LockedCareerFile::open(c.path);
     EXPECT_FALSE(opened.file) << c.path;
     EXPECT_EQ(opened.error, c.error);
   }
-  EXPECT_EQ(fs::file_size(file), CareerFile::kLargestFile + 1);
-  EXPECT_EQ(testing::fileText(readOnly), "kept\n");
-  put(std::string(CareerFile::kLargestFile, 'x'));
-  EXPECT_TRUE(CareerFile::open(file).file);
+  EXPECT_EQ(fs::file_size(file), LockedCareerFile::kLargestFile + 1);
+  EXPECT_EQ(testing::fileText(readOnly), "saved\n");
+  put(std::string(LockedCareerFile::kLargestFile, 'x'));
+  EXPECT_TRUE(LockedCareerFile::open(file).file);
 }
 
-TEST_F(CareerFileTest, ASecondGameOnTheFileIsRefused) {
-  auto first = CareerFile::open(file);
+// A file the player may write in a folder the player may not: no save could
+// ever make its new file there, so the start is refused, as for a read-only
+// file. Root writes in any folder; the child that opens it is nobody then.
+TEST_F(LockedCareerFileTest, AFolderThatRefusesNewFilesIsRefused) {
+  constexpr uid_t kNobody = 65534;
+  const std::string sub = folder + "/shut";
+  const std::string inside = sub + "/career.txt";
+  fs::create_directory(sub);
+  std::ofstream(inside) << "saved\n";
+  ASSERT_EQ(chmod(inside.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(sub.c_str(), kNobody, kNobody), 0);
+  }
+  int answer[2];
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(1);
+    const std::string error = LockedCareerFile::open(inside).error;
+    _exit(write(answer[1], error.data(), error.size()) == static_cast<ssize_t>(error.size()) ? 0 : 1);
+  }
+  close(answer[1]);
+  std::string error(512, '\0');
+  error.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(answer[0], error.data(), error.size()))));
+  close(answer[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(error, inside + ": the game saves the career by writing a new file beside it, which its folder "
+                            "refuses: Permission denied");
+  EXPECT_EQ(testing::fileText(inside), "saved\n");
+  chmod(sub.c_str(), 0755);
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"shut"});
+}
+
+TEST_F(LockedCareerFileTest, ASecondGameOnTheFileIsRefused) {
+  auto first = LockedCareerFile::open(file);
   ASSERT_TRUE(first.file);
-  auto second = CareerFile::open(file);
+  auto second = LockedCareerFile::open(file);
   EXPECT_FALSE(second.file);
   EXPECT_EQ(second.error, file + ": in use by another game");
   // The file a save puts in its place is locked before it has the name.
   ASSERT_TRUE(first.file->save("saved\n"));
-  EXPECT_FALSE(CareerFile::open(file).file);
+  EXPECT_FALSE(LockedCareerFile::open(file).file);
 
   // Another process is refused too, and may go on once the first game ends.
   auto opensInChild = [&] {
     const pid_t child = fork();
-    if (child == 0) _exit(CareerFile::open(file).file ? 0 : 1);
+    if (child == 0) _exit(LockedCareerFile::open(file).file ? 0 : 1);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -150,7 +188,7 @@ TEST_F(CareerFileTest, ASecondGameOnTheFileIsRefused) {
   EXPECT_FALSE(opensInChild());
   first.file.reset();
   EXPECT_TRUE(opensInChild());
-  EXPECT_TRUE(CareerFile::open(file).file);
+  EXPECT_TRUE(LockedCareerFile::open(file).file);
 }
 
 // The fake calls: a write that fails once this many bytes are written, and
@@ -183,13 +221,13 @@ int fakeRename(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
-TEST_F(CareerFileTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
+TEST_F(LockedCareerFileTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
   const std::string oldText = "the old career\n";
   const std::string newText = "the new career, somewhat longer than the old one\n";
   put(oldText);
-  auto opened = CareerFile::open(file, {fakeWrite, fakeFsync, fakeRename});
+  auto opened = LockedCareerFile::open(file, {fakeWrite, fakeFsync, fakeRename});
   ASSERT_TRUE(opened.file);
-  CareerFile& store = *opened.file;
+  LockedCareerFile& store = *opened.file;
   for (std::size_t n = 0; n < newText.size(); ++n) {
     failing = Failing::Write;
     bytesLeft = n;
@@ -213,14 +251,14 @@ TEST_F(CareerFileTest, ASaveThatFailsAtAnyPointLeavesTheOldFile) {
 
 // A process that saves two texts in turn, killed at many moments: the file
 // always holds one of them whole.
-TEST_F(CareerFileTest, AKilledSaveLeavesAWholeFile) {
+TEST_F(LockedCareerFileTest, AKilledSaveLeavesAWholeFile) {
   const std::string a = std::string(3000, 'a') + "\n";
   const std::string b = std::string(5000, 'b') + "\n";
   put(a);
   for (int round = 0; round < 20; ++round) {
     const pid_t child = fork();
     if (child == 0) {
-      auto opened = CareerFile::open(file);
+      auto opened = LockedCareerFile::open(file);
       if (!opened.file) _exit(1);
       for (int i = 0;; ++i) opened.file->save(i % 2 == 0 ? b : a);
     }
@@ -237,7 +275,7 @@ TEST_F(CareerFileTest, AKilledSaveLeavesAWholeFile) {
   put(a);
   std::ofstream(folder + "/.career.txt.saving-Ab12Cd") << "half a care";
   std::ofstream(folder + "/.career.txt.backup") << "mine";
-  EXPECT_TRUE(CareerFile::open(file).file);
+  EXPECT_TRUE(LockedCareerFile::open(file).file);
   EXPECT_EQ(names(), (std::vector<std::string>{".career.txt.backup", "career.txt"}));
 }
 

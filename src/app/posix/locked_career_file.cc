@@ -1,5 +1,5 @@
 // Opening, locking and safely replacing the career file with POSIX calls.
-#include "app/posix/career_file.h"
+#include "app/posix/locked_career_file.h"
 
 #include "app/career_text.h"
 
@@ -86,6 +86,13 @@ std::string temporaryPrefix(const std::string& path) {
   return prefix + "-";
 }
 
+// Makes the temporary file of a save, with its name in name; -1 with errno
+// set when the folder refuses.
+int makeTemporary(const std::string& path, std::string& name) {
+  name = folderOf(path) + "/" + temporaryPrefix(path) + "XXXXXX";
+  return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
 // Removes what saves killed half-way left behind; only the holder of the
 // lock saves, so none of them is in progress. Earlier versions named them
 // ".NAME.saving-" and six random characters.
@@ -112,7 +119,7 @@ int renameCall(const char* from, const char* to) { return ::rename(from, to); }
 
 SaveCalls posixSaveCalls() { return {writeCall, fsyncCall, renameCall}; }
 
-CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
+LockedCareerFile::Opened LockedCareerFile::open(const std::string& given, SaveCalls calls) {
   const std::string name = escapedForMessage(given);
   auto failure = [&](const std::string& what) { return Opened{std::nullopt, name + ": " + what}; };
   // Another game may rename a new file over the name between our open and
@@ -136,7 +143,7 @@ CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
     if (!S_ISREG(opened.st_mode)) return refuse("not a regular file");
     // A save would replace it whole; what its owner made read-only stays.
     if (!created && ((opened.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
-      return refuse("read-only; the game keeps the career only in a file it may write");
+      return refuse("read-only; the game saves the career only in a file it may write");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) return refuse("in use by another game");
@@ -147,6 +154,15 @@ CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
       ::close(fd);
       continue;
     }
+    // Every save makes a file beside it: a folder that refuses is told now.
+    std::string probe;
+    const int probeFd = makeTemporary(path, probe);
+    if (probeFd < 0) {
+      return refuse("the game saves the career by writing a new file beside it, which its folder refuses: " +
+                    reason(errno));
+    }
+    ::close(probeFd);
+    ::unlink(probe.c_str());
     std::string text;
     char buffer[8192];
     for (;;) {
@@ -158,15 +174,15 @@ CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
       if (text.size() > kLargestFile) return refuse("larger than 64 KiB");
     }
     removeLeftovers(path);
-    return Opened{CareerFile(name, path, fd, std::move(text), calls), {}};
+    return Opened{LockedCareerFile(name, path, fd, std::move(text), calls), {}};
   }
   return failure("keeps being replaced by another program");
 }
 
-CareerFile::CareerFile(std::string name, std::string path, int fd, std::string text, SaveCalls calls)
+LockedCareerFile::LockedCareerFile(std::string name, std::string path, int fd, std::string text, SaveCalls calls)
     : name_(std::move(name)), path_(std::move(path)), fd_(fd), text_(std::move(text)), calls_(calls) {}
 
-CareerFile::CareerFile(CareerFile&& other) noexcept
+LockedCareerFile::LockedCareerFile(LockedCareerFile&& other) noexcept
     : name_(std::move(other.name_)),
       path_(std::move(other.path_)),
       fd_(other.fd_),
@@ -176,19 +192,19 @@ CareerFile::CareerFile(CareerFile&& other) noexcept
   other.fd_ = -1;
 }
 
-CareerFile::~CareerFile() {
+LockedCareerFile::~LockedCareerFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool CareerFile::fail(const std::string& step) {
+bool LockedCareerFile::fail(const std::string& step) {
   error_ = "career not saved to " + name_ + ": " + reason(errno) + " (" + step + ")";
   return false;
 }
 
-bool CareerFile::save(std::string_view text) {
+bool LockedCareerFile::save(std::string_view text) {
   const std::string folder = folderOf(path_);
-  std::string temporary = folder + "/" + temporaryPrefix(path_) + "XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  const int fd = makeTemporary(path_, temporary);
   if (fd < 0) return fail("creating a temporary file");
   auto abandon = [&](const std::string& step) {
     const int error = errno;

@@ -1,6 +1,7 @@
-// A career kept in a file, headless: saved before every main menu and only
-// there, continued as the same career, and a failed save told once at the end.
-#include "app/posix/career_in_file.h"
+// A career saved in a file, headless: saved before every main menu and only
+// there, continued as the same career, and a failed save told at the main menu
+// where it failed, at the end, and by the exit status.
+#include "app/posix/career_saved_in_file.h"
 
 #include <cerrno>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "career/menus.h"
 #include "race/race_entry.h"
 #include "race/race_support.h"
+#include "team/team_screens.h"
 #include "support/harness.h"
 #include "support/scratch_folder.h"
 
@@ -21,25 +23,25 @@ namespace {
 using testing::answerRace;
 using testing::Harness;
 
-class CareerInFileTest : public ::testing::Test {
+class CareerSavedInFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
   std::string contents() { return testing::fileText(file); }
 
   // Runs the game from the title menu, or from the main menu when the file
   // holds a career, saving before every main menu.
-  int play(Harness& h, CareerInFile& saved) {
+  int play(Harness& h, CareerSavedInFile& saved) {
     h.career = saved.career();
     h.console.random().setState(saved.randomState());
     return runScreens(h.game, {saved.continues() ? runMainMenu : runTitleMenu},
-                      [&](Game& game) { saved.atMainMenu(game.career, game.console.random().state()); });
+                      [&](Game& game) { saved.beforeMainMenu(game); });
   }
 
   testing::ScratchFolder scratch;
   std::string file = scratch / "career.txt";
 };
 
-TEST_F(CareerInFileTest, SavedAtTheMainMenuOnly) {
+TEST_F(CareerSavedInFileTest, SavedAtTheMainMenuOnly) {
   Harness h;
   h.terminal.type("1\r");
   h.terminal.type("Ana\r");
@@ -48,7 +50,7 @@ TEST_F(CareerInFileTest, SavedAtTheMainMenuOnly) {
   answerRace(h.terminal);
   h.terminal.type("1\r");  // the main menu: the next race, which the input ends inside
   h.terminal.type("1\r");
-  auto opened = CareerInFile::open(file);
+  auto opened = CareerSavedInFile::open(file);
   ASSERT_TRUE(opened.saved) << opened.error;
   EXPECT_FALSE(opened.saved->continues());
   EXPECT_EQ(play(h, *opened.saved), kExitEndOfInput);
@@ -59,11 +61,12 @@ TEST_F(CareerInFileTest, SavedAtTheMainMenuOnly) {
   EXPECT_EQ(read.career.managerName, "Ana"_cp);
   EXPECT_EQ(read.career.raceNumber, 1);  // the main menu after the first race
   EXPECT_EQ(opened.saved->endNote(), "");
+  EXPECT_EQ(opened.saved->exitStatus(kExitEndOfInput), kExitEndOfInput);  // every save held
 }
 
 // A career saved after a race and continued in a new run shows the same
 // screens through the next race as the run that went on.
-TEST_F(CareerInFileTest, AContinuedCareerIsTheSameCareer) {
+TEST_F(CareerSavedInFileTest, AContinuedCareerIsTheSameCareer) {
   std::vector<TextScreen> uninterrupted;
   {
     Harness h;
@@ -72,7 +75,7 @@ TEST_F(CareerInFileTest, AContinuedCareerIsTheSameCareer) {
     h.terminal.type("Azul\r");
     h.terminal.type("1\r");
     answerRace(h.terminal, "1", "2");
-    auto opened = CareerInFile::open(file);
+    auto opened = CareerSavedInFile::open(file);
     ASSERT_TRUE(opened.saved);
     ASSERT_TRUE(h.runUntil(runTitleMenu, runMainMenu));
     ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));  // the first race
@@ -86,7 +89,7 @@ TEST_F(CareerInFileTest, AContinuedCareerIsTheSameCareer) {
     uninterrupted.assign(h.terminal.shownAtPauses.begin() + static_cast<long>(before), h.terminal.shownAtPauses.end());
     uninterrupted.push_back(h.terminal.last);
   }
-  auto opened = CareerInFile::open(file);
+  auto opened = CareerSavedInFile::open(file);
   ASSERT_TRUE(opened.saved) << opened.error;
   ASSERT_TRUE(opened.saved->continues());
   Harness h;
@@ -108,34 +111,84 @@ TEST_F(CareerInFileTest, AContinuedCareerIsTheSameCareer) {
   }
 }
 
-int failingRename(const char*, const char*) {
+bool renameFails = true;
+int failingRename(const char* from, const char* to) {
+  if (!renameFails) return ::rename(from, to);
   errno = ENOSPC;
   return -1;
 }
 
-TEST_F(CareerInFileTest, AFailedSaveKeepsTheFileAndIsToldOnceOnTheLastRow) {
+// Each main menu whose save fails says so on its last row, which the next
+// screen clears; the end tells the last failure, and the status is its own
+// even after a later save held.
+TEST_F(CareerSavedInFileTest, AFailedSaveIsToldAtItsMainMenuAtTheEndAndByTheStatus) {
   const std::string old = writeCareerText(CareerState{}, RandomSource::kInitialState);
   std::ofstream(file) << old;
   SaveCalls calls = posixSaveCalls();
   calls.rename = failingRename;
-  auto opened = CareerInFile::open(file, calls);
+  renameFails = true;
+  auto opened = CareerSavedInFile::open(file, calls);
   ASSERT_TRUE(opened.saved);
-  ASSERT_TRUE(opened.saved->continues());
+  CareerSavedInFile& saved = *opened.saved;
+  ASSERT_TRUE(saved.continues());
+  const std::string note = "kartovenza: career not saved to " + file + ": No space left on device (renaming)";
   Harness h;
-  h.terminal.type("2\r");  // the team menu and back: two main menus
-  h.terminal.type("4\r");
-  h.terminal.type("3\r");
-  EXPECT_EQ(play(h, *opened.saved), 0);
+  h.career = saved.career();
+  h.console.screen().enterTextMode();
+  // Shows the main menu, answered with answer; returns row 25 as shown then.
+  auto mainMenu = [&](const char* answer) {
+    saved.beforeMainMenu(h.game);
+    h.terminal.type(std::string(answer) + "\r");
+    h.runOnce(runMainMenu);
+    return testing::trimmedRow(h.terminal.last, kRows);
+  };
+  auto teamMenuAndBack = [&] {
+    h.terminal.type("4\r");
+    h.runOnce(runTeamMenu);
+    EXPECT_EQ(testing::trimmedRow(h.terminal.last, kRows), "");
+  };
+  EXPECT_EQ(mainMenu("2"), "");  // nothing to save yet
+  const TextScreen plainMainMenu = h.terminal.last;
+  teamMenuAndBack();             // which names the default suppliers
+  EXPECT_EQ(mainMenu("2"), note.substr(0, 79));
+  for (int row = 1; row < kRows; ++row) {
+    EXPECT_EQ(testing::rowText(h.terminal.last, row), testing::rowText(plainMainMenu, row)) << row;
+  }
+  EXPECT_EQ(h.terminal.last.cursorRow(), plainMainMenu.cursorRow());
+  teamMenuAndBack();
+  EXPECT_EQ(mainMenu("3"), note.substr(0, 79));
   EXPECT_EQ(contents(), old);
-  const std::string note = opened.saved->endNote();
-  EXPECT_EQ(note, "kartovenza: career not saved to " + file + ": No space left on device (renaming)");
+  EXPECT_EQ(saved.endNote(), note);
+  EXPECT_EQ(saved.exitStatus(0), kExitSaveFailed);
+  EXPECT_EQ(saved.exitStatus(kExitEndOfInput), kExitSaveFailed);
 
+  // The end tells the first step that cut the line; the whole line follows
+  // on standard error.
   TextScreen screen = h.screen();
   showEndNote(screen, note);
-  std::string row = testing::rowText(screen, kRows);
-  EXPECT_EQ(row.substr(0, std::min(note.size(), std::size_t{79})), note.substr(0, 79));
+  EXPECT_EQ(testing::rowText(screen, kRows).substr(0, 79), note.substr(0, 79));
   EXPECT_EQ(screen.cursorRow(), kRows);
-  for (int r = 1; r < kRows; ++r) EXPECT_EQ(testing::rowText(screen, r), testing::rowText(h.screen(), r));
+
+  // A main menu answered ahead, which never waits, hands its note to no
+  // other screen.
+  h.terminal.type("2\r4\r2\r");
+  h.runOnce(runMainMenu);  // reads 2; "4" and "2" stay queued
+  h.runOnce(runTeamMenu);  // reads 4
+  saved.beforeMainMenu(h.game);
+  h.terminal.type("4\r");
+  h.runOnce(runMainMenu);  // reads the 2 typed ahead
+  h.runOnce(runTeamMenu);
+  EXPECT_EQ(testing::trimmedRow(h.terminal.last, kRows), "");
+
+  renameFails = false;
+  std::vector<std::string> told;
+  saved.onFailedSave([&](const std::string& endNote) { told.push_back(endNote); });
+  h.career.money -= 1;
+  saved.atMainMenu(h.career, h.console.random().state());
+  EXPECT_NE(contents(), old);
+  EXPECT_EQ(saved.endNote(), note + "; a later save held");
+  EXPECT_EQ(told, std::vector<std::string>{note + "; a later save held"});
+  EXPECT_EQ(saved.exitStatus(0), kExitSaveFailed);
 }
 
 }  // namespace
