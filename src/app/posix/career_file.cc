@@ -147,6 +147,11 @@ CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
       ::close(fd);
       continue;
     }
+    // Judged by its size before it is read, and again as it is read, since
+    // the file may grow meanwhile.
+    if (const CareerReadResult size = checkCareerSize(static_cast<std::uint64_t>(opened.st_size)); !size.ok()) {
+      return refuse(size.message());
+    }
     std::string text;
     char buffer[8192];
     for (;;) {
@@ -155,7 +160,7 @@ CareerFile::Opened CareerFile::open(const std::string& given, SaveCalls calls) {
       if (n < 0) return refuse(reason(errno));
       if (n == 0) break;
       text.append(buffer, static_cast<std::size_t>(n));
-      if (text.size() > kLargestFile) return refuse("larger than 64 KiB");
+      if (const CareerReadResult size = checkCareerSize(text.size()); !size.ok()) return refuse(size.message());
     }
     removeLeftovers(path);
     return Opened{CareerFile(name, path, fd, std::move(text), calls), {}};
