@@ -1,0 +1,203 @@
+// The career saved between visits, as the text of a career file in the
+// browser's storage, and the lock that lets one tab at a time save it, as
+// the terminal program locks its career file. What the page says of it
+// stands on the career line. A saved text that the game could not read
+// (written by a newer page, or edited) is set aside before a new career
+// takes its place.
+export const careerKey = 'kartovenza.career';
+const unreadKey = 'kartovenza.career.unread';
+const careerLine = document.getElementById('career');
+
+// Said once a visit, and kept on the line: the browser refuses its storage
+// (a private window, cookies blocked) or it is full.
+let storageNote = null;
+// This game does not save its career: the unread text could not be set aside.
+let savingOff = false;
+// The text the game read at start, the one set aside if it does not read back.
+let savedText = null;
+// The last career text this tab's game reached a main menu with, saved or not.
+let lastCareerText = null;
+// A career loaded from a file, that the next game continues at once.
+let loadedText = null;
+
+// One tab at a time saves the career: this tab holds the lock while it
+// lives, or until another tab takes the career over. Without the Web Locks
+// API (an insecure origin, an old browser) every tab saves it, as before.
+const lockName = 'kartovenza.career';
+let careerHeld = false;
+// The note that stays on the career line while this tab does not save it.
+let lockNote = null;
+// What starts a game again: set by the page.
+let playAgain = () => {};
+let focusGame = () => {};
+
+export function careerStoreFor(play, focus) {
+  playAgain = play;
+  focusGame = focus;
+}
+
+export function holdCareer(steal) {
+  return new Promise((resolve) => {
+    let granted = false;
+    const take = (lock) => {
+      if (!lock) return resolve(false);
+      granted = true;
+      careerHeld = true;
+      lockNote = null;
+      resolve(true);
+      return new Promise(() => {});  // held while the page lives
+    };
+    let request;
+    try {
+      request = navigator.locks.request(lockName, steal ? { steal: true } : { ifAvailable: true }, take);
+    } catch {
+      request = Promise.reject(new Error('no locks'));
+    }
+    request.catch(() => {
+      if (!granted) {
+        careerHeld = true;  // no locks here: save it as before
+        resolve(true);
+      } else if (careerHeld) {
+        careerHeld = false;  // another tab took the career over
+        tellNotSaved('Outra aba tomou a carreira para si: o que se joga aqui não é mais guardado.', 'Tomar a carreira de volta');
+      }
+    });
+  });
+}
+
+// Says on the career line that this tab does not save the career, with a
+// button that takes it over and starts again from it.
+function tellNotSaved(text, label) {
+  const take = careerButton(label, 'take', async () => {
+    await holdCareer(true);
+    playAgain();
+  });
+  lockNote = [text, ' ', take];
+  careerLine.replaceChildren(...lockNote);
+}
+
+function standingNote() {
+  return lockNote ?? [storageNote ?? ''];
+}
+
+export function storageRefused(error) {
+  if (storageNote) return;
+  storageNote = `Este navegador não deixa guardar a carreira (${error.name}): o jogo segue, mas não fica guardado.`;
+  careerLine.replaceChildren(...standingNote());
+}
+
+// A button of the career line, named by data-career.
+function careerButton(label, choice, onClick) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = label;
+  button.dataset.career = choice;
+  button.addEventListener('click', onClick);
+  return button;
+}
+
+// Puts a text on the career line.
+export function tellCareer(text) {
+  careerLine.replaceChildren(text);
+}
+
+// A new game starts: the line shows what stands, and a tab that does not
+// hold the career says so.
+export function careerGameStarts() {
+  careerLine.replaceChildren(...standingNote());
+  if (!careerHeld && !lockNote) {
+    tellNotSaved('A carreira deste navegador está aberta em outra aba: esta partida não é guardada.',
+      'Tomar a carreira para esta aba');
+  }
+  savingOff = false;
+  lastCareerText = null;
+}
+
+// Whether the line holds the note of a tab that does not save the career.
+export const careerNoteStands = () => lockNote !== null;
+
+// The career text to give as a file: this game's last, or the saved one.
+export function careerToDownload() {
+  let text = lastCareerText;
+  try {
+    text ??= localStorage.getItem(careerKey);
+  } catch {
+    // no storage: only this game's career, if it reached a main menu
+  }
+  return text;
+}
+
+// A career loaded from a file takes the saved career's place, in a tab that
+// saves it, and the next game continues it.
+export function careerLoaded(text) {
+  if (careerHeld) {
+    try {
+      localStorage.setItem(careerKey, text);
+    } catch (error) {
+      storageRefused(error);
+    }
+  }
+  loadedText = text;
+}
+
+// What the game asks of its career: read at start, written at each main
+// menu when it changed. A tab that does not save the career starts a new one.
+export const careerForGame = {
+  savedCareer() {
+    if (loadedText !== null) {
+      savedText = loadedText;
+      return savedText;
+    }
+    if (!careerHeld) return null;
+    try {
+      savedText = localStorage.getItem(careerKey);
+      return savedText;
+    } catch (error) {
+      storageRefused(error);
+      return null;
+    }
+  },
+  saveCareer(text) {
+    lastCareerText = text;
+    if (savingOff || !careerHeld) return false;
+    try {
+      localStorage.setItem(careerKey, text);
+      return true;
+    } catch (error) {
+      storageRefused(error);
+      return false;
+    }
+  },
+  // A saved career that reads back: continue it, or start a new one. One
+  // loaded from a file continues at once.
+  offerToContinue() {
+    if (loadedText !== null) {
+      loadedText = null;
+      return 1;
+    }
+    return new Promise((resolve) => {
+      const answer = (continued) => () => {
+        careerLine.replaceChildren(...standingNote());
+        focusGame();
+        resolve(continued);
+      };
+      const go = careerButton('Continuar', 'continue', answer(1));
+      careerLine.replaceChildren('Há uma carreira guardada neste navegador. ', go, ' ',
+        careerButton('Nova carreira', 'new', answer(0)), ' (a nova toma o lugar dela no primeiro menu principal)');
+      go.focus();  // Enter continues
+    });
+  },
+  // A saved text that does not read back stays aside; the new career takes
+  // its key at the first main menu, as a new career does.
+  careerUnread(message) {
+    try {
+      localStorage.setItem(unreadKey, savedText);
+      careerLine.replaceChildren(`A carreira guardada não pôde ser lida (${message}): ficou à parte, em ` +
+        `${unreadKey}, e uma nova começa.`);
+    } catch (error) {
+      savingOff = true;
+      careerLine.replaceChildren(`A carreira guardada não pôde ser lida (${message}) nem posta à parte: ` +
+        'uma nova começa, sem ser guardada, para não apagá-la.');
+    }
+  },
+};

@@ -1,0 +1,114 @@
+// The bridge to the game: the one place that knows the game's module. It
+// compiles the game's code as the page starts, creates a game and hands it
+// Module.page, the object that src/console/web/web_terminal.cc and
+// src/app/web/web_main.cc call for output, input, the end and the saved
+// career. Nothing here runs while the game waits: a wait is one pending
+// promise, settled by a key or by one browser timer for its deadline.
+import createGame from './game.js';
+
+// The game compiles while the font loads, and is kept compiled, so that
+// playing again starts at once. The one-file page (kartovenza.html, built by
+// web/tools/deliver.mjs) carries it in itself, in base64.
+export const inlinedGame = globalThis.kartovenzaGame;
+const compiled = inlinedGame
+  ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
+  : WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
+let loadFailed = () => {};
+function instantiateWasm(imports, receive) {
+  compiled
+    .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+    .catch((error) => loadFailed(error));
+  return {};
+}
+
+// Key bytes wait here until the game takes them.
+// untimed: the game waits for a key with no deadline (line input, key waits).
+const input = { bytes: [], wake: null, timer: 0, untimed: false };
+
+export function typeBytes(bytes) {
+  if (bytes.length === 0) return;
+  for (const byte of bytes) input.bytes.push(byte);  // a long paste is too big to spread
+  if (input.wake) {
+    clearTimeout(input.timer);
+    const wake = input.wake;
+    input.wake = null;
+    input.untimed = false;
+    wake(1);
+  }
+}
+
+export const waitingForKey = () => input.untimed;
+
+// The game that plays now. An older one (left for another game, a career
+// taken over or loaded) is never resumed: its waits stay pending for good.
+let currentGame = 0;
+const never = () => new Promise(() => {});
+
+// What the game calls. Deadlines are on performance.now(), in ms. screen
+// takes the game's output, career its saved career; ended(status) is told
+// the end of the game that plays now.
+function pageFor(game, { screen, career, ended }) {
+  const current = () => game === currentGame;
+  return {
+    write(bytes) {
+      if (current()) screen.write(bytes);
+    },
+    bell: screen.bell,
+    waitInput(deadline) {
+      if (!current()) return never();
+      if (input.bytes.length > 0) return 1;
+      return new Promise((resolve) => {
+        input.wake = resolve;
+        input.untimed = deadline < 0;
+        if (deadline >= 0) {
+          // Rounded up: a timer that fired before the deadline would cost a
+          // second wake-up.
+          const delay = Math.max(0, Math.ceil(deadline - performance.now()));
+          input.timer = setTimeout(() => {
+            input.wake = null;
+            resolve(0);
+          }, delay);
+        }
+      });
+    },
+    takeInput(capacity) {
+      return Uint8Array.from(input.bytes.splice(0, capacity));
+    },
+    ended(status) {
+      if (current()) ended(status);
+    },
+    savedCareer: () => career.savedCareer(),
+    saveCareer: (text) => current() && career.saveCareer(text),
+    offerToContinue: () => career.offerToContinue(),
+    careerUnread: (message) => career.careerUnread(message),
+  };
+}
+
+// Starts a new game, with what it talks to (see pageFor); a game playing
+// before it is left for good. failed(error) hears a game that cannot load.
+export function startGame(parts, failed) {
+  currentGame += 1;
+  loadFailed = failed;
+  clearTimeout(input.timer);
+  input.wake = null;
+  input.untimed = false;
+  input.bytes.length = 0;
+  createGame({
+    page: pageFor(currentGame, parts),
+    instantiateWasm,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  });
+}
+
+// The game's own strict reader, in a module of its own that never runs the
+// game: it tells why a text cannot be continued, or nothing.
+let checker = null;
+export async function whyUnreadable(text) {
+  checker ??= createGame({ noInitialRun: true, instantiateWasm });
+  const module = await checker;
+  let why = null;
+  module.page = { careerToCheck: () => text, careerChecked: (message) => { why = message; } };
+  module._checkCareer();
+  return why;
+}
