@@ -1,8 +1,9 @@
 // The career as a file, through the buttons "Baixar carreira" and
 // "Carregar carreira": the same text as the terminal program's career file.
-// A file loaded is read first by the game's own strict reader.
-import { careerLoaded, careerToDownload, careerNoteStands, tellCareer } from './career_store.mjs';
-import { whyUnreadable } from './game_bridge.mjs';
+// A file loaded is judged first by the game's own strict reader, and read
+// only when its size passes.
+import { careerLoaded, careerToDownload, tellCareer } from './career_store.mjs';
+import { checkCareerFile } from './game_bridge.mjs';
 
 // play starts a new game; focusGame gives the keys back to the game.
 export function careerFileButtons(play, focusGame) {
@@ -26,14 +27,14 @@ export function careerFileButtons(play, focusGame) {
     const file = loadFile.files[0];
     loadFile.value = '';
     if (!file) return;
-    const text = await file.text();
-    const why = await whyUnreadable(text);
+    const { text, why } = await checkCareerFile(file);
     if (why) {
       tellCareer(`A carreira de ${file.name} não pôde ser carregada (${why}).`);
+      focusGame();  // the game plays on
       return;
     }
-    careerLoaded(text);
+    // The next game reads it, and the career line says so once it has.
+    careerLoaded(text, file.name);
     play();
-    if (!careerNoteStands()) tellCareer(`Carreira carregada de ${file.name}.`);
   });
 }

@@ -17,8 +17,9 @@ let savingOff = false;
 let savedText = null;
 // The last career text this tab's game reached a main menu with, saved or not.
 let lastCareerText = null;
-// A career loaded from a file, that the next game continues at once.
-let loadedText = null;
+// A career loaded from a file, that the next game continues at once:
+// { text, name } with the file's name.
+let loaded = null;
 
 // One tab at a time saves the career: this tab holds the lock while it
 // lives, or until another tab takes the career over. Without the Web Locks
@@ -113,9 +114,6 @@ export function careerGameStarts() {
   lastCareerText = null;
 }
 
-// Whether the line holds the note of a tab that does not save the career.
-export const careerNoteStands = () => lockNote !== null;
-
 // The career text to give as a file: this game's last, or the saved one.
 export function careerToDownload() {
   let text = lastCareerText;
@@ -127,9 +125,16 @@ export function careerToDownload() {
   return text;
 }
 
-// A career loaded from a file takes the saved career's place, in a tab that
-// saves it, and the next game continues it.
-export function careerLoaded(text) {
+// A career loaded from a file: the next game continues it, and once that
+// game has read it, it takes the saved career's place in a tab that saves it.
+export function careerLoaded(text, name) {
+  loaded = { text, name };
+}
+
+// The game read the loaded career and continues it.
+function loadedCareerTaken() {
+  const { text, name } = loaded;
+  loaded = null;
   if (careerHeld) {
     try {
       localStorage.setItem(careerKey, text);
@@ -137,15 +142,23 @@ export function careerLoaded(text) {
       storageRefused(error);
     }
   }
-  loadedText = text;
+  if (lockNote === null) tellCareer(`Carreira carregada de ${name}.`);
+}
+
+// The game did not take the loaded career: it is told, and the new career
+// that starts instead is not saved, so that the saved one stays.
+function loadedCareerRefused(message) {
+  tellCareer(`A carreira de ${loaded.name} não pôde ser carregada (${message}).`);
+  loaded = null;
+  savingOff = true;
 }
 
 // What the game asks of its career: read at start, written at each main
 // menu when it changed. A tab that does not save the career starts a new one.
 export const careerForGame = {
   savedCareer() {
-    if (loadedText !== null) {
-      savedText = loadedText;
+    if (loaded !== null) {
+      savedText = loaded.text;
       return savedText;
     }
     if (!careerHeld) return null;
@@ -171,8 +184,8 @@ export const careerForGame = {
   // A saved career that reads back: continue it, or start a new one. One
   // loaded from a file continues at once.
   offerToContinue() {
-    if (loadedText !== null) {
-      loadedText = null;
+    if (loaded !== null) {
+      loadedCareerTaken();
       return 1;
     }
     return new Promise((resolve) => {
@@ -190,6 +203,10 @@ export const careerForGame = {
   // A saved text that does not read back stays aside; the new career takes
   // its key at the first main menu, as a new career does.
   careerUnread(message) {
+    if (loaded !== null) {
+      loadedCareerRefused(message);
+      return;
+    }
     try {
       localStorage.setItem(unreadKey, savedText);
       careerLine.replaceChildren(`A carreira guardada não pôde ser lida (${message}): ficou à parte, em ` +

@@ -102,13 +102,30 @@ export function startGame(parts, failed) {
 }
 
 // The game's own strict reader, in a module of its own that never runs the
-// game: it tells why a text cannot be continued, or nothing.
+// game, judges a career file loaded into the page as the terminal program
+// judges its career file: first its size, before any of it is read, then
+// its bytes, undecoded, so that a byte-order mark or UTF-16 is refused as
+// there. Resolves to { text } for a career the game can continue, or to
+// { why } in Portuguese.
 let checker = null;
-export async function whyUnreadable(text) {
-  checker ??= createGame({ noInitialRun: true, instantiateWasm });
-  const module = await checker;
-  let why = null;
-  module.page = { careerToCheck: () => text, careerChecked: (message) => { why = message; } };
-  module._checkCareer();
-  return why;
+export async function checkCareerFile(file) {
+  try {
+    checker ??= createGame({ noInitialRun: true, instantiateWasm });
+    const module = await checker;
+    const ask = (bytes, check) => {
+      let why = '';
+      module.page = { careerToCheck: () => bytes, careerChecked: (message) => { why = message; } };
+      check();
+      return why;
+    };
+    const tooLarge = ask(null, () => module._checkCareerFileSize(file.size));
+    if (tooLarge) return { why: tooLarge };
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const why = ask(bytes, () => module._checkCareer());
+    // The reader takes only UTF-8 with no mark, so the text decodes whole.
+    return why ? { why } : { text: new TextDecoder().decode(bytes) };
+  } catch (error) {
+    checker = null;  // a new one for the next file
+    return { why: `o arquivo não pôde ser lido: ${error.message ?? error}` };
+  }
 }

@@ -10,6 +10,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -242,8 +243,8 @@ test('a career kept at the main menu continues after a reload with the same figu
   await page.close();
 });
 
-// A kept text that does not read back, and the key that keeps it aside:
-// writable, or refused (then this game keeps nothing, so as not to lose it).
+// A saved text that does not read back, and the key that keeps it aside:
+// writable, or refused (then this game saves nothing, so as not to lose it).
 const asideFull = `{
   const set = Storage.prototype.setItem;
   Storage.prototype.setItem = function (key, value) {
@@ -251,16 +252,19 @@ const asideFull = `{
     return set.call(this, key, value);
   };
 }`;
+const newer = 'Kartovenza career, format 99\nmoney = 1\n';
 const unreadCases = [
-  ['is set aside and told; a new career starts and takes its place', null,
+  ['is set aside and told; a new career starts and takes its place', null, newer,
     /^A carreira guardada não pôde ser lida \(linha 1: .+\): ficou à parte, em kartovenza\.career\.unread, e uma nova começa\.$/],
-  ['and cannot be set aside is told and left as it is; the new career is not kept', asideFull,
+  ['and cannot be set aside is told and left as it is; the new career is not saved', asideFull, newer,
     /^A carreira guardada não pôde ser lida \(linha 1: .+\) nem posta à parte: uma nova começa, sem ser guardada/],
+  // As the terminal program refuses a file beyond 64 KiB, unread.
+  ['beyond 64 KiB is set aside for its size', null, `Kartovenza career, format 1\nseason = ${'0'.repeat(1 << 20)}2002\n`,
+    /^A carreira guardada não pôde ser lida \(o arquivo tem mais de 64 KiB\): ficou à parte/],
 ];
-for (const [name, script, told] of unreadCases) {
-  test(`a kept text that does not read back ${name}`, async () => {
+for (const [name, script, broken, told] of unreadCases) {
+  test(`a saved text that does not read back ${name}`, async () => {
     const page = await openPage(browser, server.url, { script });
-    const broken = 'Kartovenza career, format 99\nmoney = 1\n';
     await page.evaluate((k, text) => localStorage.setItem(k, text), careerKey, broken);
     await reloadPage(page);
     await waitForText(page, '@@ @  @@ @@');
@@ -566,6 +570,72 @@ test('the career travels as a file: page, terminal program, page', async () => {
     await page.waitForFunction(() => document.getElementById('career').textContent.includes('quebrada'));
     assert.match(await careerLine(page), /^A carreira de quebrada\.txt não pôde ser carregada \(linha 2: não é uma linha da forma "chave = valor"\)\.$/);
     assert.match(await stored(page, careerKey), /^money = 115000$/m);
+    noErrors(page);
+  } finally {
+    await context.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// The page judges a career file by the terminal program's own rules, with
+// the same reader: what the program refuses, the page refuses for the same
+// reason, told in Portuguese, and a file beyond 64 KiB before any of it is
+// read. None of them stops the game or takes the saved career's place.
+const readsOfFiles = () => {
+  window.fileReads = [];
+  for (const name of ['arrayBuffer', 'text', 'stream', 'bytes']) {
+    const read = Blob.prototype[name];
+    if (read) Blob.prototype[name] = function (...args) { window.fileReads.push(this.size); return read.apply(this, args); };
+  }
+};
+test('a career file the terminal program refuses is refused by the page for the same reason, and the game plays on', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'kartovenza-refused-'));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(browser, server.url, { context, script: readsOfFiles, listen: (p) => { p.errors = consoleErrors(p); } });
+    await toMainMenu(page);
+    const saved = await stored(page, careerKey);
+    const mainMenu = await describeScreen(page);
+    // The saved career padded with leading zeros to a size in bytes: the
+    // reader takes them, so only the size refuses it.
+    const padded = (size) => Buffer.from(saved.replace(/^season = /m,
+      `season = ${'0'.repeat(size - Buffer.byteLength(saved))}`));
+    const tooLarge = ['larger than 64 KiB', 'o arquivo tem mais de 64 KiB'];
+    const notACareer = ['line 1: not a career file of this game', 'linha 1: não é um arquivo de carreira deste jogo'];
+    const program = process.env.KART_NATIVE_PROGRAM ?? join(repo, 'build', 'kartovenza');
+    for (const [name, bytes, [english, portuguese]] of [
+      ['65537.txt', padded(65537), tooLarge],
+      ['bom.txt', Buffer.from(`\uFEFF${saved}`), notACareer],
+      ['utf16.txt', Buffer.from(`\uFEFF${saved}`, 'utf16le'), notACareer],
+      ['pad_6MB.txt', padded(6 << 20), tooLarge],
+      ['random.bin', randomBytes(10_000_000), tooLarge],
+    ]) {
+      writeFileSync(join(folder, name), bytes);
+      const played = spawnSync(program, ['--career', name], { cwd: folder, input: '', encoding: 'utf8', timeout: 20000 });
+      assert.equal(played.status, 2, name);
+      assert.equal(played.stderr, `kartovenza: ${name}: ${english}\n`);
+
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+      await chooser.accept([join(folder, name)]);
+      await page.waitForFunction((n) => document.getElementById('career').textContent.includes(n), {}, name);
+      assert.equal(await careerLine(page), `A carreira de ${name} não pôde ser carregada (${portuguese}).`);
+      assert.equal(await page.evaluate(() => window.kartovenza.ended), false, name);
+      assert.equal(await page.$eval('#status', (e) => e.textContent), '', name);
+      assert.equal(firstDifference(mainMenu, await describeScreen(page)), null, name);
+      assert.equal(await stored(page, careerKey), saved, name);
+    }
+    assert.deepEqual((await page.evaluate(() => window.fileReads)).filter((size) => size > 65536), [],
+      'a file beyond 64 KiB is read');
+    await teamMenuAndBack(page, buyTyres);
+    assert.match(await describeScreen(page), /Dinheiro {12}170000/);
+
+    // A career of exactly 64 KiB is taken, as the program takes it.
+    writeFileSync(join(folder, 'limit.txt'), padded(65536));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+    await chooser.accept([join(folder, 'limit.txt')]);
+    await waitForMainMenu(page);
+    assert.equal(await careerLine(page), 'Carreira carregada de limit.txt.');
+    assert.match(await describeScreen(page), /Dinheiro {12}225000/);
     noErrors(page);
   } finally {
     await context.close();
