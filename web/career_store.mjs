@@ -26,6 +26,18 @@ let loaded = null;
 // API (an insecure origin, an old browser) every tab saves it, as before.
 const lockName = 'kartovenza.career';
 let careerHeld = false;
+// The lock tells a tab that lost the career only once its own tasks let it,
+// which can be many saves after another tab took it. So the tab that takes
+// it writes a token of its own under ownerKey, and each save reads that key
+// first, in the same task as the write: a tab that finds another's token has
+// lost the career and saves nothing more. The tab that holds the career puts
+// its own text back over any save that another tab made before it knew.
+const ownerKey = 'kartovenza.career.owner';
+const tabToken = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(36)).join('.');
+let tokensCount = false;  // the career is held through Web Locks
+// What this tab last read from the career's key or wrote there; undefined
+// until its game has read it.
+let storedText;
 // The note that stays on the career line while this tab does not save it.
 let lockNote = null;
 // What starts a game again: set by the page.
@@ -45,6 +57,13 @@ export function holdCareer(steal) {
       granted = true;
       careerHeld = true;
       lockNote = null;
+      tokensCount = true;
+      storedText = undefined;
+      try {
+        localStorage.setItem(ownerKey, tabToken);
+      } catch {
+        // no storage: no tab saves the career
+      }
       resolve(true);
       return new Promise(() => {});  // held while the page lives
     };
@@ -58,13 +77,62 @@ export function holdCareer(steal) {
       if (!granted) {
         careerHeld = true;  // no locks here: save it as before
         resolve(true);
-      } else if (careerHeld) {
-        careerHeld = false;  // another tab took the career over
-        tellNotSaved('Outra aba tomou a carreira para si: o que se joga aqui não é mais guardado.', 'Tomar a carreira de volta');
+      } else {
+        careerLost();
       }
     });
   });
 }
+
+function careerLost() {
+  if (!careerHeld) return;
+  careerHeld = false;
+  tellNotSaved('Outra aba tomou a carreira para si: o que se joga aqui não é mais guardado.', 'Tomar a carreira de volta');
+}
+
+// Whether another tab has taken the career, as far as storage tells now.
+function takenElsewhere() {
+  if (!tokensCount) return false;
+  try {
+    const owner = localStorage.getItem(ownerKey);
+    return owner !== null && owner !== tabToken;
+  } catch {
+    return false;
+  }
+}
+
+// Saves the career's text, in a tab that holds it; false when it does not.
+function saveText(text) {
+  if (savingOff || !careerHeld) return false;
+  if (takenElsewhere()) {
+    careerLost();
+    return false;
+  }
+  try {
+    localStorage.setItem(careerKey, text);
+    storedText = text;
+    return true;
+  } catch (error) {
+    storageRefused(error);
+    return false;
+  }
+}
+
+// Another tab wrote: its token tells this one it lost the career, and a save
+// it made before it knew is undone.
+addEventListener('storage', (event) => {
+  if (!careerHeld || !tokensCount) return;
+  if (event.key === ownerKey && event.newValue !== null && event.newValue !== tabToken) {
+    careerLost();
+  } else if (event.key === careerKey && storedText !== undefined && event.newValue !== storedText && !takenElsewhere()) {
+    try {
+      if (storedText === null) localStorage.removeItem(careerKey);
+      else localStorage.setItem(careerKey, storedText);
+    } catch {
+      // storage refused now: the next save tells
+    }
+  }
+});
 
 // Says on the career line that this tab does not save the career, with a
 // button that takes it over and starts again from it.
@@ -135,13 +203,7 @@ export function careerLoaded(text, name) {
 function loadedCareerTaken() {
   const { text, name } = loaded;
   loaded = null;
-  if (careerHeld) {
-    try {
-      localStorage.setItem(careerKey, text);
-    } catch (error) {
-      storageRefused(error);
-    }
-  }
+  saveText(text);
   if (lockNote === null) tellCareer(`Carreira carregada de ${name}.`);
 }
 
@@ -164,6 +226,7 @@ export const careerForGame = {
     if (!careerHeld) return null;
     try {
       savedText = localStorage.getItem(careerKey);
+      storedText = savedText;
       return savedText;
     } catch (error) {
       storageRefused(error);
@@ -172,14 +235,7 @@ export const careerForGame = {
   },
   saveCareer(text) {
     lastCareerText = text;
-    if (savingOff || !careerHeld) return false;
-    try {
-      localStorage.setItem(careerKey, text);
-      return true;
-    } catch (error) {
-      storageRefused(error);
-      return false;
-    }
+    return saveText(text);
   },
   // A saved career that reads back: continue it, or start a new one. One
   // loaded from a file continues at once.

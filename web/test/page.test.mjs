@@ -535,6 +535,88 @@ test('two tabs lose no save: one keeps the career, another plays a game not kept
   await context.close();
 });
 
+// The take-over while the first tab saves as fast as it plays: its keys
+// hire the cheapest pit crew over and over, back at the main menu each
+// time, and the second tab takes the career over as they start. The first
+// tab may learn of it only later: in one long task (slow saves, every key
+// at once), where nothing from outside reaches it, or when the lock's word
+// comes late, as it did 490 ms and 12 saves after a take-over. Either way
+// what is saved in the end is the career the second tab took and shows, and
+// the first tab saves nothing once it can see that the career was taken.
+const savesOfCareer = `{
+  window.careerSaves = [];
+  const set = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (key, value) {
+    if (key === 'kartovenza.career') {
+      window.careerSaves.push(this.getItem('kartovenza.career.owner'));
+      const until = performance.now() + (window.slowSaves ? 5 : 0);
+      while (performance.now() < until);
+    }
+    return set.call(this, key, value);
+  };
+}`;
+const lockTellsNothing = `{
+  const request = LockManager.prototype.request;
+  LockManager.prototype.request = function (...args) {
+    const held = request.apply(this, args);
+    return new Promise((resolve) => { held.then(resolve, () => {}); });
+  };
+}`;
+const hiring = '2\n2\n5\n8\n4\n';
+const takeOverRaces = [
+  ['in one long task', 'window.slowSaves = true;', (text, paste) => paste(text.repeat(20))],
+  ['told late by the lock', lockTellsNothing, (text, paste) => {
+    let done = 0;
+    const timer = setInterval(() => {
+      paste(text);
+      if (++done === 20) clearInterval(timer);
+    }, 10);
+  }],
+];
+for (const [name, script, feed] of takeOverRaces) {
+  test(`a tab whose career is taken over while it saves quickly writes nothing over it: ${name}`, async () => {
+    const context = await browser.createBrowserContext();
+    const listen = (page) => { page.errors = consoleErrors(page); };
+    const first = await openPage(browser, server.url, { context, script: `${savesOfCareer}\n${script}`, listen });
+    await toMainMenu(first);
+    const second = await openPage(browser, server.url, { context, listen });
+    await waitForText(second, '@@ @  @@ @@');
+    // The second tab takes the career when the first starts hiring.
+    await second.evaluate(() => {
+      new BroadcastChannel('race').onmessage = () => document.querySelector('[data-career="take"]').click();
+    });
+    await first.bringToFront();
+    await first.evaluate((text, feed) => {
+      const paste = (keys) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', keys);
+        document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      };
+      setTimeout(() => {
+        new BroadcastChannel('race').postMessage('hiring');
+        (0, eval)(`(${feed})`)(text, paste);
+      }, 0);
+    }, hiring, feed.toString());
+    await second.waitForSelector('[data-career="continue"]');
+    await second.$eval('[data-career="continue"]', (button) => button.click());
+    await waitForMainMenu(second);
+    const shown = (await screenText(second)).match(/Dinheiro +(-?\d+)/)[1];
+
+    // 20 hirings of 6000 each.
+    await first.waitForFunction(() => /Dinheiro +105000[^]*Sua Escolha :/.test(window.kartovenza.screenText()),
+      { timeout: 20000, polling: 20 });
+    await new Promise((resolve) => setTimeout(resolve, 300));  // a save still on its way lands, and is undone
+    assert.ok(Number(shown) > 105000, `the take-over came before the hiring ended: ${shown}`);
+    assert.equal(await storedMoney(second), shown);
+    assert.match(await careerLine(first), /^Outra aba tomou a carreira para si/);
+    const owners = await first.evaluate(() => window.careerSaves);
+    assert.equal(new Set(owners).size, 1, `the first tab saved under the tokens ${[...new Set(owners)].join(', ')}`);
+    noErrors(first);
+    noErrors(second);
+    await context.close();
+  });
+}
+
 test('the career travels as a file: page, terminal program, page', async () => {
   const folder = mkdtempSync(join(tmpdir(), 'kartovenza-career-'));
   const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: folder } });
