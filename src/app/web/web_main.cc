@@ -131,11 +131,11 @@ int main() {
   // aside first).
   const kart::CareerStart start =
       kart::chooseCareerStart(savedText(), {[] { return pageOfferToContinue() != 0; },
-                                           [](const kart::CareerReadResult& why) {
-                                             const std::string note = why.portugueseMessage();
-                                             pageCareerUnread(note.data(), static_cast<int>(note.size()));
-                                             return true;
-                                           }});
+                                            [](const kart::CareerReadResult& why) {
+                                              const std::string note = why.portugueseMessage();
+                                              pageCareerUnread(note.data(), static_cast<int>(note.size()));
+                                              return true;
+                                            }});
   CareerInPage career(start);
   return terminal.finish(console.screen(), career.play(console));
 }
