@@ -1,5 +1,5 @@
 // Program entry in the browser page: the same game as the terminal program,
-// on the page's terminal widget and clocks, with the career kept in the
+// on the page's grid of text and clocks, with the career saved in the
 // browser's storage as the text of a career file.
 #include <emscripten.h>
 
@@ -12,29 +12,29 @@
 
 namespace {
 
-// What the page keeps and asks, through Module.page (web/page.js). Texts
+// What the page saves and asks, through Module.page (web/game_bridge.mjs). Texts
 // cross as UTF-8 bytes with their length, so that any stored text arrives
 // whole, even one with a NUL in it.
 // clang-format off
-// Reads the kept text once; returns its length in UTF-8, or -1 when nothing
-// is kept.
-EM_JS(int, pageReadKeptCareer, (), {
+// Reads the saved text once; returns its length in UTF-8, or -1 when
+// nothing is saved.
+EM_JS(int, pageReadSavedCareer, (), {
   const text = Module.page.savedCareer();
-  Module.keptCareer = text === null ? null : new TextEncoder().encode(text);
-  return text === null ? -1 : Module.keptCareer.length;
+  Module.savedCareer = text === null ? null : new TextEncoder().encode(text);
+  return text === null ? -1 : Module.savedCareer.length;
 });
 
 // Moves the text read into data, which has room for all of it.
-EM_JS(void, pageTakeKeptCareer, (char* data), {
-  HEAPU8.set(Module.keptCareer, data);
-  Module.keptCareer = null;
+EM_JS(void, pageTakeSavedCareer, (char* data), {
+  HEAPU8.set(Module.savedCareer, data);
+  Module.savedCareer = null;
 });
 
-EM_JS(int, pageKeepCareer, (const char* data, int length), {
+EM_JS(int, pageSaveCareer, (const char* data, int length), {
   return Module.page.saveCareer(new TextDecoder().decode(HEAPU8.subarray(data, data + length))) ? 1 : 0;
 });
 
-// Resolves to 1 when the player continues the kept career, 0 for a new one.
+// Resolves to 1 when the player continues the saved career, 0 for a new one.
 EM_ASYNC_JS(int, pageOfferToContinue, (), {
   return await Module.page.offerToContinue();
 });
@@ -60,11 +60,11 @@ EM_JS(void, pageCareerChecked, (const char* data, int length), {
 });
 // clang-format on
 
-std::optional<std::string> keptText() {
-  const int size = pageReadKeptCareer();
+std::optional<std::string> savedText() {
+  const int size = pageReadSavedCareer();
   if (size < 0) return std::nullopt;
   std::string text(static_cast<std::size_t>(size), '\0');
-  pageTakeKeptCareer(text.data());
+  pageTakeSavedCareer(text.data());
   return text;
 }
 
@@ -73,17 +73,17 @@ class CareerInPage final : public kart::CareerSavedAtMainMenu {
   explicit CareerInPage(const kart::CareerStart& start) : CareerSavedAtMainMenu(start) {}
 
  private:
-  // The page says so itself when the browser refuses to keep it.
+  // The page says so itself when the browser refuses to save it.
   bool keep(const std::string& text) override {
-    return pageKeepCareer(text.data(), static_cast<int>(text.size())) != 0;
+    return pageSaveCareer(text.data(), static_cast<int>(text.size())) != 0;
   }
 };
 
 }  // namespace
 
-// Reads a career file the player loads, with the same strict reader as a kept
-// career, and tells the page whether it can be continued (web/page.js calls it
-// on a module created without running main).
+// Reads a career file the player loads, with the same strict reader as a
+// saved career, and tells the page whether it can be continued
+// (web/game_bridge.mjs calls it on a module created without running main).
 extern "C" EMSCRIPTEN_KEEPALIVE void checkCareer() {
   std::string text(static_cast<std::size_t>(pageReadCareerToCheck()), '\0');
   pageTakeCareerToCheck(text.data());
@@ -97,11 +97,11 @@ int main() {
   kart::WebTimeOfDayClock timeOfDay;
   kart::WebTerminal terminal;
   kart::Console console(terminal, clock, timeOfDay);
-  // A kept career that reads back is offered to continue; one that does not
+  // A saved career that reads back is offered to continue; one that does not
   // is told in Portuguese, and a new career starts (the page sets the text
   // aside first).
   const kart::CareerStart start =
-      kart::chooseCareerStart(keptText(), {[] { return pageOfferToContinue() != 0; },
+      kart::chooseCareerStart(savedText(), {[] { return pageOfferToContinue() != 0; },
                                            [](const kart::CareerReadResult& why) {
                                              const std::string note = why.portugueseMessage();
                                              pageCareerUnread(note.data(), static_cast<int>(note.size()));
