@@ -6,7 +6,7 @@
 // promise, settled by a key or by one browser timer for its deadline.
 import createGame from './game.js';
 
-// The game compiles while the font loads, and is kept compiled, so that
+// The game compiles as the page starts, and stays compiled, so that
 // playing again starts at once. The one-file page (kartovenza.html, built by
 // web/tools/deliver.mjs) carries it in itself, in base64.
 export const inlinedGame = globalThis.kartovenzaGame;
@@ -23,7 +23,15 @@ function instantiateWasm(imports, receive) {
 
 // Key bytes wait here until the game takes them.
 // untimed: the game waits for a key with no deadline (line input, key waits).
-const input = { bytes: [], wake: null, timer: 0, untimed: false };
+// kind: the wait's kind, 'line', 'key' or 'pause', or null while the game runs.
+const input = { bytes: [], wake: null, timer: 0, untimed: false, kind: null };
+const waitKinds = ['line', 'key', 'pause'];
+let waitHeard = () => {};
+const setWaitKind = (kind) => {
+  if (kind === input.kind) return;
+  input.kind = kind;
+  waitHeard(kind);
+};
 
 export function typeBytes(bytes) {
   if (bytes.length === 0) return;
@@ -33,11 +41,13 @@ export function typeBytes(bytes) {
     const wake = input.wake;
     input.wake = null;
     input.untimed = false;
+    setWaitKind(null);
     wake(1);
   }
 }
 
 export const waitingForKey = () => input.untimed;
+export const waitKind = () => input.kind;
 
 // The game that plays now. An older one (left for another game, a career
 // taken over or loaded) is never resumed: its waits stay pending for good.
@@ -45,18 +55,24 @@ let currentGame = 0;
 const never = () => new Promise(() => {});
 
 // What the game calls. Deadlines are on performance.now(), in ms. screen
-// takes the game's output, career its saved career; ended(status) is told
-// the end of the game that plays now.
-function pageFor(game, { screen, career, ended }) {
+// takes the rows that changed and then the cursor, career the saved career,
+// waited(kind) each change of the game's wait; ended(status) is told the end
+// of the game that plays now.
+function pageFor(game, { screen, career, waited, ended }) {
   const current = () => game === currentGame;
   return {
-    write(bytes) {
-      if (current()) screen.write(bytes);
+    row(row, text, colours) {
+      if (current()) screen.row(row, text, colours);
+    },
+    cursor(row, column, shown, halfBlock) {
+      if (current()) screen.cursor(row, column, shown, halfBlock);
     },
     bell: screen.bell,
-    waitInput(deadline) {
+    waitInput(deadline, kind) {
       if (!current()) return never();
       if (input.bytes.length > 0) return 1;
+      waitHeard = waited;
+      setWaitKind(waitKinds[kind]);
       return new Promise((resolve) => {
         input.wake = resolve;
         input.untimed = deadline < 0;
@@ -66,6 +82,7 @@ function pageFor(game, { screen, career, ended }) {
           const delay = Math.max(0, Math.ceil(deadline - performance.now()));
           input.timer = setTimeout(() => {
             input.wake = null;
+            setWaitKind(null);
             resolve(0);
           }, delay);
         }
@@ -92,6 +109,7 @@ export function startGame(parts, failed) {
   clearTimeout(input.timer);
   input.wake = null;
   input.untimed = false;
+  input.kind = null;
   input.bytes.length = 0;
   createGame({
     page: pageFor(currentGame, parts),

@@ -1,122 +1,165 @@
-// The screen on the page: the terminal widget that shows the game's 80x25
-// cells, fitted to its box as large as it goes, and what the tests read of
-// it (the rows as text, whether the game shows its cursor).
-import { Terminal } from './xterm.mjs';
-
-// The CGA shades, in the ANSI order the widget's palette uses (red is ANSI 1,
-// blue ANSI 4). The game writes 24-bit colours, so these only matter for the
-// widget's own defaults.
-const theme = {
-  background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa', cursorAccent: '#000000',
-  selectionBackground: '#5555ff', selectionForeground: '#ffffff',
-  black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
-  blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
-  brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
-  brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
-};
-const fontFamily = '"Kartovenza Mono", monospace';
+// The screen on the page: the game's 80x25 cells as a grid of rows of real
+// text, one span for each run of one colour, that selection, copy, the
+// browser's zoom and the accessibility tree all read; the game's cursor
+// drawn over it; the grid fitted to its box, whole, or magnified so that
+// the cursor's row is drawn large enough to read, following the cursor.
+// The game hands it each row that changed and the cursor (game_bridge.mjs).
 
 export const screenBox = document.getElementById('screen');
+const grid = document.getElementById('grid');
+const cursorMark = document.createElement('div');
+cursorMark.id = 'cursor';
+cursorMark.setAttribute('aria-hidden', 'true');
 
-export const term = new Terminal({
-  cols: 80, rows: 25, scrollback: 0, fontFamily, fontSize: 18, lineHeight: 1, letterSpacing: 0,
-  theme, cursorStyle: 'underline',
-  cursorBlink: false, allowTransparency: false,
-  drawBoldTextInBrightColors: false, minimumContrastRatio: 1, macOptionIsMeta: true,
-});
+// The font's cell, in ems: DejaVu Sans Mono's advance and its line's height.
+const advance = 1233 / 2048;
+const lineHeight = 2384 / 2048;
+// The magnified view's cell height, in CSS px.
+const magnifiedCell = 16;
 
-// Whether the game shows the cursor (DECTCEM), for the tests' screen reading.
-let cursorShown = false;
-for (const final of ['h', 'l']) {
-  term.parser.registerCsiHandler({ prefix: '?', final }, (params) => {
-    if (params.includes(25)) cursorShown = final === 'h';
-    return false;  // the widget acts on it too
-  });
+// The text and colours of each row as the game gave them, and the cursor.
+const rows = [];
+const rowColours = [];
+for (let row = 0; row < 25; ++row) {
+  const line = document.createElement('div');
+  line.className = 'row';
+  line.textContent = ' '.repeat(80);
+  grid.append(line);
+  rows.push(' '.repeat(80));
+  rowColours.push(new Uint8Array(80).fill(7));
+}
+grid.append(cursorMark);
+const cursor = { row: 1, column: 1, shown: false, halfBlock: false };
+
+// The game's drawing characters: the logo's and the frames' "@", and the
+// box and block glyphs; a run of them is hidden from the accessibility tree.
+export const drawing = /[@\u2500-\u25ff]+/g;
+
+// A run of cells of one colour: foreground, background and blink as the
+// game's colour byte holds them.
+function span(text, colour) {
+  const part = document.createElement('span');
+  part.className = `f${colour & 15}${colour & 0x70 ? ` b${(colour >> 4) & 7}` : ''}${colour & 128 ? ' blink' : ''}`;
+  part.textContent = text;
+  return part;
 }
 
-// The cursor shapes the game asks for (DECSCUSR), but steady: the widget
-// blinks with a CSS animation that keeps the page busy every frame.
-term.parser.registerCsiHandler({ intermediates: ' ', final: 'q' }, (params) => {
-  const shape = params[0] ?? 0;
-  term.options.cursorStyle = shape >= 5 ? 'bar' : shape >= 3 ? 'underline' : shape === 0 ? 'underline' : 'block';
-  term.options.cursorBlink = false;
-  return true;
-});
-
-// Ctrl+C copies while text is selected; otherwise it is the game's break.
-term.attachCustomKeyEventHandler((event) => {
-  const ctrlC = event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'c';
-  return !(ctrlC && term.hasSelection());
-});
-
-// What the widget's keyboard types goes to onKeys as text.
-export function onTyped(onKeys) {
-  term.onData(onKeys);
+function runsOf(text, colours) {
+  const cells = [...text];
+  const parts = [];
+  let start = 0;
+  for (let x = 1; x <= 80; ++x) {
+    if (x < 80 && colours[x] === colours[start]) continue;
+    const run = cells.slice(start, x).join('');
+    // Drawing apart from words, so that it can be left out of what is read.
+    for (const piece of run.split(/([@\u2500-\u25ff]+)/)) {
+      if (piece === '') continue;
+      const part = span(piece, colours[start]);
+      if (/^[@\u2500-\u25ff]+$/.test(piece)) part.setAttribute('aria-hidden', 'true');
+      parts.push(part);
+    }
+    start = x;
+  }
+  return parts;
 }
 
-// What the page's own buttons and field type goes through the widget as its
-// user's input, so that the widget draws the game's echo at once: by itself
-// it leaves a write for a timer, which a browser runs only after the next
-// frame when the input was a tap.
-export function typeText(text) {
-  if (text !== '') term.input(text, true);
+// Row 1 to 25: its 80 cells' text, and a colour byte for each cell.
+export function drawRow(row, text, colours) {
+  rows[row - 1] = text;
+  rowColours[row - 1] = colours;
+  grid.children[row - 1].replaceChildren(...runsOf(text, colours));
 }
 
-// The game's bytes for the screen; parsed() runs once the widget has taken them.
-export function writeScreen(bytes, parsed) {
-  term.write(bytes, parsed);
+export function drawCursor(row, column, shown, halfBlock) {
+  Object.assign(cursor, { row, column, shown, halfBlock });
+  cursorMark.className = halfBlock ? 'half' : '';
+  cursorMark.hidden = !shown;
+  // Past the last column while the row is full, as a terminal shows it.
+  cursorMark.style.left = `calc(var(--cell-width) * ${Math.min(column, 80) - 1})`;
+  cursorMark.style.top = `calc(var(--cell-height) * ${row - 1})`;
+  followCursor();
 }
 
 export function resetScreen() {
-  term.reset();
-  cursorShown = false;
+  for (let row = 1; row <= 25; ++row) drawRow(row, ' '.repeat(80), new Uint8Array(80).fill(7));
+  drawCursor(1, 1, false, false);
 }
 
-export const focusScreen = () => term.focus();
-export const isCursorShown = () => cursorShown;
-export const setScreenReaderMode = (on) => { term.options.screenReaderMode = on; };
+export const screenText = () => rows.join('\n');
+export const cursorAt = () => ({ row: cursor.row, col: cursor.column });
+export const isCursorShown = () => cursor.shown;
 
-export function screenText() {
-  const buffer = term.buffer.active;
-  const rows = [];
-  for (let y = 0; y < term.rows; ++y) rows.push(buffer.getLine(buffer.viewportY + y).translateToString(false));
-  return rows.join('\n');
-}
+// The magnified view: on, off, or null for the default, which magnifies
+// where the whole screen would be drawn too small to read.
+let magnified = false;
 
-// The screen as large as its box allows, whole. The widget's cells come
-// from the font's advance and its line's height at the font size, so the
-// size is searched from the widest cell that fits the box's width down:
-// whole device pixels for the cell's width where that loses little of the
-// room, so that the cells' edges stay sharp.
-const measure = new OffscreenCanvas(1, 1).getContext('2d');
-function cellAt(size) {
-  measure.font = `${size}px ${fontFamily}`;
-  const metrics = measure.measureText('W');
+// The cell's height at the font size whose advance is the cell's width, to
+// the nearest device pixel.
+const heightOf = (width) => {
   const dpr = window.devicePixelRatio || 1;
-  return { width: metrics.width, height: Math.ceil((metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent) * dpr) / dpr };
-}
-function fittingFontSize(width, height) {
+  return Math.round((width / advance) * lineHeight * dpr) / dpr;
+};
+
+// The cell's width that fits the whole screen in the box: whole device
+// pixels where that loses little of the room, so that the cells' edges
+// stay sharp, and the most that fits 25 rows in the box's height.
+function fittingCell(width, height) {
   const dpr = window.devicePixelRatio || 1;
-  const advance = cellAt(100).width / 100;
   const widest = (width * dpr) / 80;
-  // Whole device pixels, unless that leaves more than a twentieth unused.
   const start = Math.floor(widest) >= widest * 0.95 ? Math.floor(widest) : widest;
   for (let cell = start; cell >= 1; cell = Math.ceil(cell) - 1) {
-    // A hair over, so that the measured advance is not a rounding under the cell.
-    const size = (cell / dpr / advance) * (1 + 1e-5);
-    if (cellAt(size).height * 25 <= height) return size;
+    if (heightOf(cell / dpr) * 25 <= height) return cell / dpr;
   }
-  return 4;
-}
-function fit() {
-  const size = fittingFontSize(screenBox.clientWidth, screenBox.clientHeight);
-  if (Math.abs(size - term.options.fontSize) > 1e-6) term.options.fontSize = size;
+  return 1;
 }
 
-// The widget measures its cells from the font, so the font comes first.
-export async function openScreen() {
-  await document.fonts.load(`18px "Kartovenza Mono"`);
+// The magnified cell: whole device pixels, at least magnifiedCell tall.
+function magnifiedWidth() {
+  const dpr = window.devicePixelRatio || 1;
+  return Math.ceil((magnifiedCell / lineHeight) * advance * dpr) / dpr;
+}
+
+// The cell's size now, in CSS px.
+const cell = { width: 0, height: 0 };
+export const cellSize = () => ({ ...cell });
+
+export function fit() {
+  const width = magnified ? magnifiedWidth() : fittingCell(screenBox.clientWidth, screenBox.clientHeight);
+  const height = heightOf(width);
+  cell.width = width;
+  cell.height = height;
+  const root = document.documentElement.style;
+  root.setProperty('--cell-width', `${width}px`);
+  root.setProperty('--cell-height', `${height}px`);
+  grid.style.fontSize = `${(width / advance) * (1 + 1e-5)}px`;
+  grid.dataset.fitted = '';
+  followCursor();
+}
+
+// In the magnified view the box scrolls to keep the cursor's cell in view,
+// with what stands left of it (the prompt) as far as the box allows; a drag
+// pans it, until the cursor leaves the view.
+function followCursor() {
+  if (!magnified) return;
+  const { width, height } = cell;
+  const x = (Math.min(cursor.column, 80) - 1) * width;
+  const y = (cursor.row - 1) * height;
+  const box = screenBox;
+  if (x < box.scrollLeft || x + width > box.scrollLeft + box.clientWidth) {
+    box.scrollLeft = Math.max(0, x + width - box.clientWidth * 0.8);
+  }
+  if (y < box.scrollTop || y + height > box.scrollTop + box.clientHeight) {
+    box.scrollTop = Math.max(0, y + height - box.clientHeight * 0.75);
+  }
+}
+
+export function setMagnified(on) {
+  magnified = on;
+  document.documentElement.dataset.magnified = String(on);
   fit();
-  term.open(document.getElementById('terminal'));
+}
+
+export function openScreen() {
+  fit();
   new ResizeObserver(fit).observe(screenBox);
 }

@@ -1,15 +1,16 @@
-// The page's start: the screen, the keys and the phone's keyboard, the
-// saved career and its file buttons, the screen reader and the offline
-// copy, put together around the game (game_bridge.mjs, the one module that
-// talks to it), and what the tests read (window.kartovenza).
-import { onTyped, openScreen, resetScreen, screenText, isCursorShown, term, typeText, writeScreen } from './grid.mjs';
-import { onScreenKeys } from './keys.mjs';
-import { focusGame, phoneKeyboard } from './phone_keyboard.mjs';
+// The page's start: the screen, the keyboard and the on-screen keys, the
+// view's switches, the saved career and its file buttons, the screen reader
+// and the offline copy, put together around the game (game_bridge.mjs, the
+// one module that talks to it), and what the tests read (window.kartovenza).
+import { cursorAt, drawCursor, drawRow, isCursorShown, openScreen, resetScreen, screenText } from './grid.mjs';
+import { onScreenKeys } from './on_screen_keys.mjs';
+import { focusGame, keyboard } from './keyboard.mjs';
+import { viewSwitches, waitChanged } from './view.mjs';
 import { careerForGame, careerGameStarts, careerStoreFor, holdCareer } from './career_store.mjs';
 import { careerFileButtons } from './career_file.mjs';
-import { screenReaderSwitch } from './screen_reader.mjs';
+import { announce, screenReaderSwitch } from './screen_reader.mjs';
 import { registerServiceWorker } from './service_worker.mjs';
-import { inlinedGame, startGame, typeBytes, waitingForKey } from './game_bridge.mjs';
+import { inlinedGame, startGame, typeBytes, waitKind, waitingForKey } from './game_bridge.mjs';
 
 const status = document.getElementById('status');
 const encoder = new TextEncoder();
@@ -30,21 +31,41 @@ function beep() {
   }
 }
 
-// What tests read: the 25 rows as text, and whether the game has ended.
+// What tests read: the 25 rows as text, the cursor, the game's wait, and
+// whether the game has ended.
 const kartovenza = {
   ended: false,
-  terminal: term,
+  cursor: cursorAt,
   cursorShown: isCursorShown,
   waitingForKey,
+  waitKind,
   screenText,
 };
 window.kartovenza = kartovenza;
 
+// Keys typed since the screen last changed: the change is their echo.
+let typed = false;
+function typeText(text) {
+  if (text === '') return;
+  typed = true;
+  typeBytes(encoder.encode(text));
+}
+
+// One update of the screen: its changed rows, then the cursor.
+let changed = [];
 const screen = {
-  write(bytes) {
+  row(row, text, colours) {
+    drawRow(row, text, colours);
+    changed.push([row, text]);
+  },
+  cursor(row, column, shown, halfBlock) {
+    drawCursor(row, column, shown, halfBlock);
+    announce(changed, row, typed);
     // The hooks are for the page's figures (web/test/figures.mjs).
-    kartovenza.onWrite?.(bytes);
-    writeScreen(bytes, () => kartovenza.onWriteParsed?.());
+    kartovenza.onWrite?.(changed.map(([, text]) => text).join('\n'));
+    kartovenza.onWriteParsed?.();
+    changed = [];
+    typed = false;
   },
   bell: beep,
 };
@@ -55,7 +76,7 @@ function play() {
   careerGameStarts();
   resetScreen();
   focusGame();
-  startGame({ screen, career: careerForGame, ended: gameEnded },
+  startGame({ screen, career: careerForGame, waited: waitChanged, ended: gameEnded },
     (error) => { status.textContent = `O jogo não pôde ser carregado: ${error}`; });
 }
 
@@ -69,12 +90,12 @@ function gameEnded() {
   again.focus();  // Enter plays again
 }
 
-onTyped((data) => typeBytes(encoder.encode(data)));
 onScreenKeys(typeText, focusGame);
-phoneKeyboard(typeText);
+keyboard(typeText, waitKind);
 careerStoreFor(play, focusGame);
 careerFileButtons(play, focusGame);
-await openScreen();
+openScreen();
+viewSwitches(focusGame);
 screenReaderSwitch(focusGame);
 await holdCareer(false);
 play();

@@ -1,5 +1,5 @@
 // Program entry in the browser page: the same game as the terminal program,
-// on the page's terminal widget and clocks, with the career saved in the
+// on the page's grid of text and clocks, with the career saved in the
 // browser's storage as the text of a career file.
 #include <emscripten.h>
 
