@@ -573,9 +573,10 @@ test('two tabs lose no save: one keeps the career, another plays a game not kept
 // time, and the second tab takes the career over as they start. The first
 // tab may learn of it only later: in one long task (slow saves, every key
 // at once), where nothing from outside reaches it, or when the lock's word
-// comes late, as it did 490 ms and 12 saves after a take-over. Either way
-// what is saved in the end is the career the second tab took and shows, and
-// the first tab saves nothing once it can see that the career was taken.
+// comes late, as it can, hundreds of milliseconds and many saves after a
+// take-over. Either way what is saved in the end is the career the second
+// tab took and shows, and the first tab saves nothing once it can see that
+// the career was taken.
 const savesOfCareer = `{
   window.careerSaves = [];
   const set = Storage.prototype.setItem;
@@ -596,17 +597,13 @@ const lockTellsNothing = `{
   };
 }`;
 const hiring = '2\n2\n5\n8\n4\n';
+// Each race: the first tab's script, and whether its keys come a hiring at
+// a time, 10 ms apart, or all at once.
 const takeOverRaces = [
-  ['in one long task', 'window.slowSaves = true;', (text, paste) => paste(text.repeat(20))],
-  ['told late by the lock', lockTellsNothing, (text, paste) => {
-    let done = 0;
-    const timer = setInterval(() => {
-      paste(text);
-      if (++done === 20) clearInterval(timer);
-    }, 10);
-  }],
+  ['in one long task', 'window.slowSaves = true;', false],
+  ['told late by the lock', lockTellsNothing, true],
 ];
-for (const [name, script, feed] of takeOverRaces) {
+for (const [name, script, paced] of takeOverRaces) {
   test(`a tab whose career is taken over while it saves quickly writes nothing over it: ${name}`, async () => {
     const context = await browser.createBrowserContext();
     const listen = (page) => { page.errors = consoleErrors(page); };
@@ -619,7 +616,7 @@ for (const [name, script, feed] of takeOverRaces) {
       new BroadcastChannel('race').onmessage = () => document.querySelector('[data-career="take"]').click();
     });
     await first.bringToFront();
-    await first.evaluate((text, feed) => {
+    await first.evaluate((text, paced) => {
       const paste = (keys) => {
         const data = new DataTransfer();
         data.setData('text/plain', keys);
@@ -627,9 +624,14 @@ for (const [name, script, feed] of takeOverRaces) {
       };
       setTimeout(() => {
         new BroadcastChannel('race').postMessage('hiring');
-        (0, eval)(`(${feed})`)(text, paste);
+        if (!paced) return paste(text.repeat(20));
+        let done = 0;
+        const timer = setInterval(() => {
+          paste(text);
+          if (++done === 20) clearInterval(timer);
+        }, 10);
       }, 0);
-    }, hiring, feed.toString());
+    }, hiring, paced);
     await second.waitForSelector('[data-career="continue"]');
     await second.$eval('[data-career="continue"]', (button) => button.click());
     await waitForMainMenu(second);
