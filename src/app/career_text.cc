@@ -246,7 +246,10 @@ std::string writeCareerText(const CareerState& career, std::uint32_t randomState
   return out;
 }
 
-std::string CareerReadResult::message() const { return "line " + std::to_string(errorLine) + ": " + error; }
+std::string CareerReadResult::message() const {
+  if (fault == CareerFault::TooLarge) return error;
+  return "line " + std::to_string(errorLine) + ": " + error;
+}
 
 namespace {
 
@@ -254,7 +257,7 @@ struct FaultText {
   CareerFault fault;
   std::string_view portuguese;  // UTF-8
 };
-constexpr std::array<FaultText, 11> kFaultTexts = {{
+constexpr std::array<FaultText, 12> kFaultTexts = {{
     {CareerFault::None, "carreira lida"},
     {CareerFault::Empty, "o arquivo está vazio"},
     {CareerFault::NotACareer, "não é um arquivo de carreira deste jogo"},
@@ -266,17 +269,31 @@ constexpr std::array<FaultText, 11> kFaultTexts = {{
     {CareerFault::MissingKey, "o arquivo termina sem esta chave"},
     {CareerFault::BadValue, "valor mal escrito"},
     {CareerFault::Unreachable, "valor a que nenhuma partida chega"},
+    {CareerFault::TooLarge, "o arquivo tem mais de "},  // and the limit
 }};
+
+// "64 KiB"
+std::string largestCareerTextName() { return std::to_string(kLargestCareerText / 1024) + " KiB"; }
 
 }  // namespace
 
 std::string CareerReadResult::portugueseMessage() const {
-  std::string out = "linha " + std::to_string(errorLine) + ": ";
+  std::string out;
+  if (fault != CareerFault::TooLarge) out = "linha " + std::to_string(errorLine) + ": ";
   if (!key.empty()) out += key + ": ";
   for (const FaultText& text : kFaultTexts) {
     if (text.fault == fault) out += text.portuguese;
   }
+  if (fault == CareerFault::TooLarge) out += largestCareerTextName();
   return out;
+}
+
+CareerReadResult checkCareerSize(std::uint64_t bytes) {
+  CareerReadResult result;
+  if (bytes <= kLargestCareerText) return result;
+  result.fault = CareerFault::TooLarge;
+  result.error = "larger than " + largestCareerTextName();
+  return result;
 }
 
 std::string escapedForMessage(std::string_view bytes) {
@@ -312,6 +329,7 @@ std::string codePointName(char32_t c) {
 std::string quotedForMessage(std::string_view bytes) { return "\"" + escapedForMessage(bytes) + "\""; }
 
 CareerReadResult readCareerText(std::string_view text) {
+  if (CareerReadResult tooLarge = checkCareerSize(text.size()); !tooLarge.ok()) return tooLarge;
   CareerReadResult result;
   const std::vector<Field> fields = fieldsOf(result.career, result.randomState);
   std::string faultKey;  // the field of the line being read, if known

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ namespace kart {
 
 inline constexpr std::string_view kCareerFormatName = "Kartovenza career, format ";
 inline constexpr int kCareerFormatVersion = 1;
+
+// A career's text takes about 2 KiB. A file of more bytes than this is
+// refused before its text is read, by the terminal program and the page alike.
+inline constexpr std::size_t kLargestCareerText = 64 * 1024;
 
 // The keys of the car and crew slots, in the order of kCarSlots, and of the
 // rivals' points, in the order of the Rival enumeration.
@@ -49,6 +54,7 @@ enum class CareerFault : std::uint8_t {
   MissingKey,
   BadValue,     // not of the form of its field, or beyond its type
   Unreachable,  // a value no play leaves at the main menu
+  TooLarge,     // more bytes than kLargestCareerText; told with no line
 };
 
 struct CareerReadResult {
@@ -66,6 +72,13 @@ struct CareerReadResult {
   std::string portugueseMessage() const;
 };
 
+// The verdict on a file of this many bytes before any of it is read: fault
+// TooLarge when it holds more than kLargestCareerText, none otherwise.
+CareerReadResult checkCareerSize(std::uint64_t bytes);
+
+// The verdict on a career's text: its size first (checkCareerSize), then
+// every line. The terminal program's career file, the page's storage and a
+// file loaded into the page are all read by this one rule.
 CareerReadResult readCareerText(std::string_view text);
 
 // The bytes between double quotes, every one that is not printable ASCII

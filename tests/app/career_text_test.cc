@@ -369,8 +369,16 @@ std::vector<BrokenCase> brokenCases() {
   const std::string text = preparedText();
   const std::string body = text.substr(text.find('\n'));
   const std::string longName(256, 'a');
+  // The same text in UTF-16, as an editor may save it: little-endian, with its mark.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : text) utf16 += {c, '\0'};
+  std::string tooLarge = withValue("season", std::string(kLargestCareerText, '0') + "2005");
   return {
       {"Empty", "", "line 1: the file is empty"},
+      // Only bare UTF-8 is a career file, as the game writes it.
+      {"ByteOrderMark", "\xEF\xBB\xBF" + text, "line 1: not a career file of this game"},
+      {"Utf16", utf16, "line 1: not a career file of this game"},
+      {"LargerThan64KiB", tooLarge, "larger than 64 KiB"},
       {"WrongFirstLine", "Kartovenza carrer, format 1" + body, "line 1: not a career file of this game"},
       {"NoVersion", "Kartovenza career, format x" + body, "line 1: not a career file of this game"},
       {"NewerVersion", "Kartovenza career, format 2" + body,
@@ -497,11 +505,35 @@ TEST(CareerText, RefusalsAreToldInPortugueseByKind) {
                 "linha " + std::to_string(lineOf("money")) + ": money: valor mal escrito"},
            Case{withValue("raceNumber", "13"), CareerFault::Unreachable,
                 "linha " + std::to_string(lineOf("raceNumber")) + ": raceNumber: valor a que nenhuma partida chega"},
+           Case{std::string(kLargestCareerText + 1, '\0'), CareerFault::TooLarge, "o arquivo tem mais de 64 KiB"},
        }) {
     const CareerReadResult read = readCareerText(c.text);
     SCOPED_TRACE(read.message());
     EXPECT_EQ(read.fault, c.fault);
     EXPECT_EQ(read.portugueseMessage(), c.portuguese);
+  }
+}
+
+// The size is the first thing judged, so that a file is refused on its size
+// alone before any of it is read: a career padded with leading zeros reads up
+// to the limit, and not a byte beyond it.
+TEST(CareerFile, ASizeBeyond64KiBIsRefusedBeforeTheText) {
+  const std::string text = preparedText();
+  const std::size_t padding = kLargestCareerText - text.size();
+  const std::string padded = withValue("season", std::string(padding, '0') + "2005");
+  ASSERT_EQ(padded.size(), kLargestCareerText);
+  const CareerReadResult read = readCareerText(padded);
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read.career, preparedCareer());
+  EXPECT_EQ(readCareerText(padded + "\n").fault, CareerFault::TooLarge);
+
+  for (const std::uint64_t bytes : {std::uint64_t{0}, std::uint64_t{kLargestCareerText}}) {
+    EXPECT_TRUE(checkCareerSize(bytes).ok()) << bytes;
+  }
+  for (const std::uint64_t bytes : {std::uint64_t{kLargestCareerText + 1}, std::uint64_t{6} << 20, ~std::uint64_t{0}}) {
+    const CareerReadResult refused = checkCareerSize(bytes);
+    EXPECT_EQ(refused.fault, CareerFault::TooLarge) << bytes;
+    EXPECT_EQ(refused.message(), "larger than 64 KiB");
   }
 }
 

@@ -163,7 +163,7 @@ TEST_F(ProgramTest, RefusedCareerFiles) {
                 "line 4: managerName: the name has 300 characters; a typed one has at most 255"},
            Case{"level no catalogue has", edited("engine.level = 0", "engine.level = 12"),
                 "line 15: engine.level: 12 is no level of the catalogue"},
-           Case{"too large", good + std::string(LockedCareerFile::kLargestFile, '#'), "larger than 64 KiB"},
+           Case{"too large", good + std::string(kLargestCareerText, '#'), "larger than 64 KiB"},
        }) {
     SCOPED_TRACE(c.name);
     const std::string file = folder + "/k.txt";

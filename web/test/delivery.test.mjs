@@ -199,7 +199,7 @@ test('compressed copies stand beside every larger file', () => {
       }
     }
   }
-  for (const name of ['game.wasm', 'xterm.mjs', 'kartovenza.html']) {
+  for (const name of ['game.wasm', 'game.js', 'kartovenza.html']) {
     assert.ok(names.includes(`${name}.gz`) && names.includes(`${name}.br`), name);
   }
 });
@@ -226,7 +226,7 @@ describe('web/serve', () => {
     ['game.wasm', 'br;q=0, gzip;q=0.5', 'gzip', 'application/wasm', true],
     ['game.wasm', null, undefined, 'application/wasm', true],
     ['game.wasm', 'identity', undefined, 'application/wasm', true],
-    ['xterm.mjs', 'br', 'br', 'text/javascript', true],
+    ['game.js', 'br', 'br', 'text/javascript', true],
     ['kartovenza.html', 'gzip', 'gzip', 'text/html; charset=utf-8', true],
     ['', 'br', 'br', 'text/html; charset=utf-8', true],
     ['manifest.webmanifest', 'br', undefined, 'application/manifest+json', false],

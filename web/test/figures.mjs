@@ -1,10 +1,14 @@
 // The browser page's figures, as rows of the benchmark table (tab-separated:
 // figure, measured, budget, ratio, verdict), for bench/run-all:
 //   page weight: every file the page loads, gzip -9, against 250 KB
-//   what a first visit transfers from web/serve, compressed as it sends it,
-//   against 250 KB
+//   what a first visit transfers from web/serve, compressed as it sends it:
+//   the page's own requests against 120 KB, and with its worker's copy
 //   the one-file page (kartovenza.html), gzip -9, against 300 KB
-//   navigation to the first frame
+//   navigation to the first frame, and on a slow phone network (400 ms,
+//   1.6 Mbps) on a first and a second visit, beside a minimal page that
+//   draws the same game's screens as plain text, measured in the same run,
+//   against 1.3 times its figure
+//   the text's height at the cursor, at a line prompt, on three phones
 //   the opening's 3-s pause in timer ticks, and the timer wake-ups it takes
 //   CPU time and wake-ups of the page over 10 s at a prompt
 //   key to echo inside the page, over 300 typed keys
@@ -13,7 +17,8 @@
 //   and the on-screen keys to echo
 //
 // Usage: node web/test/figures.mjs PAGE_FOLDER
-import { readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { startServer, launchBrowser, openPage, waitForText } from './support.mjs';
@@ -55,9 +60,8 @@ const probe = `(() => {
   window.__writes = [];
   const hook = () => {
     if (!window.kartovenza) return setTimeout(hook, 0);
-    const decoder = new TextDecoder();
-    window.kartovenza.onWrite = (bytes) =>
-      window.__writes.push({ at: performance.now(), text: decoder.decode(bytes), timers: wakeups.timers });
+    window.kartovenza.onWrite = (text) =>
+      window.__writes.push({ at: performance.now(), text, timers: wakeups.timers });
   };
   document.addEventListener('DOMContentLoaded', hook);
 })();`;
@@ -71,16 +75,20 @@ const probe = `(() => {
 // fetch shows in neither.
 async function openProbed(browser, url, viewport = null) {
   const context = await browser.createBrowserContext();
-  const transfer = { bytes: readFileSync(join(folder, 'sw.js')).length, requests: 1 };
-  const count = async (session) => {
+  const transfer = { bytes: readFileSync(join(folder, 'sw.js')).length, requests: 1, pageBytes: 0, pageRequests: 0 };
+  const count = async (session, own) => {
     session.on('Network.loadingFinished', ({ encodedDataLength }) => {
       transfer.bytes += encodedDataLength;
       transfer.requests += 1;
+      if (own) {
+        transfer.pageBytes += encodedDataLength;
+        transfer.pageRequests += 1;
+      }
     });
     await session.send('Network.enable');
   };
   const watchWorker = async (target) => {
-    if (target.type() === 'service_worker' && target.browserContext() === context) await count(await target.createCDPSession());
+    if (target.type() === 'service_worker' && target.browserContext() === context) await count(await target.createCDPSession(), false);
   };
   browser.on('targetcreated', watchWorker);
   const files = new Set();
@@ -88,7 +96,7 @@ async function openProbed(browser, url, viewport = null) {
     context, viewport, fixedClock: false, script: probe,
     listen: async (opened) => {
       opened.on('requestfinished', (request) => files.add(new URL(request.url()).pathname));
-      await count(await opened.createCDPSession());
+      await count(await opened.createCDPSession(), true);
     },
   });
   const close = page.close.bind(page);
@@ -142,7 +150,60 @@ async function echoRows(page, label) {
   limitRow(`${label}, 99th percentile`, percentile(echoes, 99), 16, 'ms', '< 16 ms (one frame)');
 }
 
+// A minimal page for the yardstick: the same game, its rows drawn as plain
+// text in one element, nothing else (no colours, keys, career or worker).
+const minimalPage = `<!DOCTYPE html><meta charset="utf-8"><title>minimal</title>
+<pre id="s" style="font:16px monospace;color:#aaa;background:#000"></pre>
+<script type="module">
+import createGame from './game.js';
+const rows = Array(25).fill('');
+const shown = document.getElementById('s');
+createGame({ page: {
+  row(r, text) { rows[r - 1] = text; },
+  cursor() {
+    shown.textContent = rows.join('\\n');
+    if (!window.__firstFrame && rows.some((r) => r.includes('@@ @'))) window.__firstFrame = performance.now();
+  },
+  bell() {},
+  waitInput: (deadline) => new Promise((resolve) => {
+    if (deadline >= 0) setTimeout(() => resolve(0), Math.max(0, deadline - performance.now()));
+  }),
+  takeInput: () => new Uint8Array(0), ended() {}, savedCareer: () => null, saveCareer: () => false,
+  offerToContinue: () => 0, careerUnread() {},
+} });
+</script>`;
+
+// Navigation to the first frame (the logo drawn) on a slow phone network,
+// on a first visit and on a second one in the same context, median of three
+// of each; firstFrame is read in the page.
+async function throttledFirstFrames(browser, url, firstFrame) {
+  const first = [];
+  const second = [];
+  for (let i = 0; i < 3; ++i) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(probe);
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    await session.send('Network.emulateNetworkConditions',
+      { offline: false, latency: 400, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
+    for (const times of [first, second]) {
+      if (times === first) await page.goto(url);
+      else await page.reload();
+      const handle = await page.waitForFunction(firstFrame, { polling: 10, timeout: 60000 });
+      times.push(await handle.jsonValue());
+      await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 });
+    }
+    await context.close();
+  }
+  return [percentile(first, 50), percentile(second, 50)];
+}
+
 const server = await startServer(folder);
+const yardstick = mkdtempSync(join(tmpdir(), 'kartovenza-minimal-'));
+cpSync(folder, yardstick, { recursive: true });
+writeFileSync(join(yardstick, 'minimal.html'), minimalPage);
+const yardstickServer = await startServer(yardstick);
 const browser = await launchBrowser();
 try {
   // Navigation to the first frame, and the files a load takes, over five loads.
@@ -166,8 +227,10 @@ try {
     weight += gzipSync(readFileSync(join(folder, name)), { level: 9 }).length;
   }
   limitRow(`web: page weight, ${loaded.size} files, gzip`, weight / 1000, 250, 'KB', '<= 250 KB', 1);
-  limitRow(`web: first visit's transfer, ${sent.requests} requests, as web/serve sends`, sent.bytes / 1000, 250,
-    'KB', '<= 250 KB', 1);
+  limitRow(`web: first visit's transfer, the page's ${sent.pageRequests} requests, as web/serve sends (brotli)`,
+    sent.pageBytes / 1000, 120, 'KB', '<= 120 KB', 1);
+  row(`web: first visit's transfer with the worker's copy, ${sent.requests} requests`, `${(sent.bytes / 1000).toFixed(1)} KB`,
+    '(reported)', '-', '-');
   const oneFile = gzipSync(readFileSync(join(folder, 'kartovenza.html')), { level: 9 }).length;
   limitRow('web: kartovenza.html, the page in one file, gzip', oneFile / 1000, 300, 'KB', '<= 300 KB', 1);
   row('web: navigation to first frame, median of 5', `${percentile(firstFrames, 50).toFixed(1)} ms`,
@@ -216,7 +279,7 @@ try {
     const { page: sized } = await openProbed(browser, server.url, { width, height, hasTouch: touch, isMobile: touch });
     await waitForText(sized, '@@ @  @@ @@');
     const cell = await sized.evaluate(() => {
-      const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+      const box = document.querySelector('#grid').getBoundingClientRect();
       return `${(box.width / 80).toFixed(2)} x ${(box.height / 25).toFixed(2)} px`;
     });
     row(`web: cell at ${name}`, cell, '(reported)', '-', '-');
@@ -243,7 +306,33 @@ try {
   await new Promise((resolve) => setTimeout(resolve, 100));
   await echoRows(phone, 'web: phone, key to echo');
   await phone.close();
+
+  // On a slow phone network: the page and the minimal page, in turn.
+  const pageFrames = await throttledFirstFrames(browser, server.url,
+    () => window.__writes?.find((w) => w.text.includes('@@ @'))?.at);
+  const minimalFrames = await throttledFirstFrames(browser, `${yardstickServer.url}minimal.html`,
+    () => window.__firstFrame);
+  for (const [n, visit] of [[0, 'first'], [1, 'second']]) {
+    row(`web: first frame, ${visit} visit, 400 ms and 1.6 Mbps, minimal page`, `${minimalFrames[n].toFixed(0)} ms`,
+      '(reported)', '-', '-');
+    limitRow(`web: first frame, ${visit} visit, 400 ms and 1.6 Mbps, the page`, pageFrames[n], minimalFrames[n] * 1.3, 'ms',
+      '<= 1.3 x the minimal page', 0);
+  }
+
+  // The text's height at the cursor at the title's line prompt, on phones.
+  for (const [name, width, height] of [['360x640', 360, 640], ['390x844', 390, 844], ['844x390', 844, 390]]) {
+    const { page: held } = await openProbed(browser, server.url,
+      { width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+    await waitForText(held, 'Pressione o nº e ENTER :', 20000);
+    await held.waitForFunction(() => window.kartovenza.waitingForKey(), { polling: 50 });
+    const cell = await held.evaluate(() => document.getElementById('cursor').getBoundingClientRect().height);
+    row(`web: text height at the cursor, ${name} phone, magnified`, `${cell.toFixed(2)} px`, '>= 12 px',
+      (cell / 12).toFixed(2), cell >= 12 ? 'ok' : 'MISSED');
+    await held.close();
+  }
 } finally {
   await browser.close();
   server.close();
+  yardstickServer.close();
+  rmSync(yardstick, { recursive: true, force: true });
 }

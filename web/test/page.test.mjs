@@ -10,6 +10,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -74,13 +75,13 @@ test('plays from the opening through the team menu and a race, as in the termina
   await page.close();
 });
 
-test('starts focused, and a click on the terminal gives the focus back', async () => {
+test('starts focused, and a click on the screen gives the focus back', async () => {
   const page = await openPage(browser, server.url);
-  const focused = () => page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea'));
+  const focused = () => page.evaluate(() => document.activeElement?.id === 'typing');
   assert.equal(await focused(), true);
   await page.evaluate(() => document.activeElement.blur());
   assert.equal(await focused(), false);
-  await page.click('#terminal');
+  await page.click('#grid');
   assert.equal(await focused(), true);
   await page.close();
 });
@@ -117,17 +118,36 @@ test('a paste is typed as keys: line ends are Enter, a line keeps 255 characters
   await page.close();
 });
 
+// Selects length cells of the screen from row, column (1-based), as a drag
+// of the mouse over them does.
+async function selectOnScreen(page, row, column, length) {
+  await page.evaluate((r, c, n) => {
+    const line = document.querySelectorAll('#grid .row')[r - 1];
+    const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+    const range = document.createRange();
+    let seen = 0;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const size = node.textContent.length;
+      if (seen <= c - 1 && c - 1 < seen + size) range.setStart(node, c - 1 - seen);
+      if (seen < c - 1 + n && c - 1 + n <= seen + size) range.setEnd(node, c - 1 + n - seen);
+      seen += size;
+    }
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+  }, row, column, length);
+}
+
 test('Ctrl+C is the break, unless text is selected: then it copies', async () => {
   const page = await openPage(browser, server.url);
   await toNameEntry(page);
   await type(page, 'Ana');
-  await page.evaluate(() => window.kartovenza.terminal.select(4, 4, 16));
+  await selectOnScreen(page, 5, 5, 16);
   await chord(page, 'Control', 'KeyC');  // copies the selection
   await type(page, 'x');
   await waitForText(page, 'Digite seu nome: Anax');
   assert.doesNotMatch(await screenText(page), /Break/);
 
-  await page.evaluate(() => window.kartovenza.terminal.clearSelection());
+  await page.evaluate(() => getSelection().removeAllRanges());
   await chord(page, 'Control', 'KeyC');
   await waitForText(page, ['Anax*Break*', 'Hit any key to return to system']);
   // Keys within a moment of the break are taken as typed before it.
@@ -146,7 +166,7 @@ test('Ctrl+C is the break, unless text is selected: then it copies', async () =>
 // The function keys' legend on the screen's last row.
 const legendShown = () => window.kartovenza.screenText().split('\n')[24].startsWith('1 ');
 
-test('Ctrl+T shows the legend from the keyboard and from the button under the terminal', async () => {
+test('Ctrl+T shows the legend from the keyboard and from the button under the screen', async () => {
   const page = await openPage(browser, server.url);
   await toNameEntry(page);
   const legend = /^1 {7}2 {7}3 {7}4 {7}5 {7}6 {7}7 {7}8 {7}9 {7}10 {6}$/;
@@ -157,7 +177,7 @@ test('Ctrl+T shows the legend from the keyboard and from the button under the te
   await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].trim() === '', { polling: 20 });
   await page.click('[data-bytes="20"]');
   await page.waitForFunction(legendShown, { polling: 20 });
-  // The button leaves the focus on the terminal: typing goes on.
+  // The button leaves the focus with the game: typing goes on.
   await type(page, 'Ana');
   await waitForText(page, 'Digite seu nome: Ana');
   await page.close();
@@ -170,7 +190,8 @@ test('the screen stays 80x25 whatever the window size', async () => {
   for (const viewport of [{ width: 420, height: 260 }, { width: 1600, height: 1000 }, { width: 1000, height: 720 }]) {
     await page.setViewport(viewport);
     await new Promise((resolve) => setTimeout(resolve, 100));
-    assert.deepEqual(await page.evaluate(() => [window.kartovenza.terminal.cols, window.kartovenza.terminal.rows]), [80, 25]);
+    assert.deepEqual(await page.evaluate(() => [...new Set(window.kartovenza.screenText().split('\n').map((row) => [...row].length))]), [80]);
+    assert.equal(await page.$$eval('#grid .row', (rows) => rows.length), 25);
     assert.equal(await describeScreen(page), before);
   }
   await type(page, '3\r');
@@ -242,8 +263,8 @@ test('a career kept at the main menu continues after a reload with the same figu
   await page.close();
 });
 
-// A kept text that does not read back, and the key that keeps it aside:
-// writable, or refused (then this game keeps nothing, so as not to lose it).
+// A saved text that does not read back, and the key that keeps it aside:
+// writable, or refused (then this game saves nothing, so as not to lose it).
 const asideFull = `{
   const set = Storage.prototype.setItem;
   Storage.prototype.setItem = function (key, value) {
@@ -251,16 +272,19 @@ const asideFull = `{
     return set.call(this, key, value);
   };
 }`;
+const newer = 'Kartovenza career, format 99\nmoney = 1\n';
 const unreadCases = [
-  ['is set aside and told; a new career starts and takes its place', null,
+  ['is set aside and told; a new career starts and takes its place', null, newer,
     /^A carreira guardada não pôde ser lida \(linha 1: .+\): ficou à parte, em kartovenza\.career\.unread, e uma nova começa\.$/],
-  ['and cannot be set aside is told and left as it is; the new career is not kept', asideFull,
+  ['and cannot be set aside is told and left as it is; the new career is not saved', asideFull, newer,
     /^A carreira guardada não pôde ser lida \(linha 1: .+\) nem posta à parte: uma nova começa, sem ser guardada/],
+  // As the terminal program refuses a file beyond 64 KiB, unread.
+  ['beyond 64 KiB is set aside for its size', null, `Kartovenza career, format 1\nseason = ${'0'.repeat(1 << 20)}2002\n`,
+    /^A carreira guardada não pôde ser lida \(o arquivo tem mais de 64 KiB\): ficou à parte/],
 ];
-for (const [name, script, told] of unreadCases) {
-  test(`a kept text that does not read back ${name}`, async () => {
+for (const [name, script, broken, told] of unreadCases) {
+  test(`a saved text that does not read back ${name}`, async () => {
     const page = await openPage(browser, server.url, { script });
-    const broken = 'Kartovenza career, format 99\nmoney = 1\n';
     await page.evaluate((k, text) => localStorage.setItem(k, text), careerKey, broken);
     await reloadPage(page);
     await waitForText(page, '@@ @  @@ @@');
@@ -308,17 +332,29 @@ for (const [name, script, error] of refusingStorage) {
 // A page in a context of the test's own (shared by two tabs, or with
 // downloads allowed), with the window and touch screen set before it loads;
 // it fails the test on any console error.
-async function openIn(context, { viewport = null, touch = false } = {}) {
-  return openPage(browser, server.url, {
-    context, viewport: viewport && { ...viewport, hasTouch: touch, isMobile: touch },
-    script: () => {
+// whole: the whole screen rather than the magnified view, as a player who
+// turned "Ampliar" off has it. fast: the page's clock can be made faster
+// (pastTheOpening).
+async function openIn(context, { viewport = null, touch = false, whole = false, fast = false } = {}) {
+  const page = await openPage(browser, server.url, {
+    context, viewport: viewport && { ...viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 3 : 1 },
+    script: `${fast ? fastClockScript(1) : ''}
+    ${whole ? "localStorage.setItem('kartovenza.magnified', '0');" : ''}
+    (${() => {
       window.layoutShift = 0;
       new PerformanceObserver((list) => {
         for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
       }).observe({ type: 'layout-shift', buffered: true });
-    },
+    }})();`,
     listen: (page) => { page.errors = consoleErrors(page); },
   });
+  return page;
+}
+// Once the opening's timed screens have been shown at the real speed, the
+// page's clock runs eight times as fast (a page opened with fast).
+async function pastTheOpening(page) {
+  await waitForText(page, 'Apresenta');
+  await page.evaluate(() => setClockSpeed(8));
 }
 const noErrors = (page) => assert.deepEqual(page.errors, [], 'console errors');
 
@@ -338,7 +374,7 @@ const layout = (page) => page.evaluate(() => {
   const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
   const root = document.documentElement;
   return {
-    screen: box(document.querySelector('.xterm-screen')), scroll: [root.scrollWidth, root.scrollHeight],
+    screen: box(document.querySelector('#grid')), scroll: [root.scrollWidth, root.scrollHeight],
     window: [innerWidth, innerHeight], shift: window.layoutShift,
     buttons: [...document.querySelectorAll('#panel button')].filter((b) => b.offsetWidth > 0)
       .map((b) => ({ label: b.textContent, keys: b.closest('#keys') !== null, cut: b.scrollWidth > b.clientWidth, ...box(b) })),
@@ -351,7 +387,7 @@ test('the screen is drawn whole and as large as the window allows, without scrol
   const context = await browser.createBrowserContext();
   let lastCell = 0;
   for (const [name, viewport, touch] of windows) {
-    const page = await openIn(context, { viewport, touch });
+    const page = await openIn(context, { viewport, touch, whole: true });
     await waitForText(page, '@@ @  @@ @@');
     await expectScreen(page, 'menus_logo');
     const seen = await layout(page);
@@ -387,11 +423,11 @@ test('the screen is drawn whole and as large as the window allows, without scrol
     await page.close();
   }
   // A turned phone is fitted again.
-  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true });
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, whole: true });
   await waitForText(page, '@@ @  @@ @@');
   await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true });
-  await page.waitForFunction(() => document.querySelector('.xterm-screen').getBoundingClientRect().height > 300);
-  const box = await page.evaluate(() => document.querySelector('.xterm-screen').getBoundingClientRect().toJSON());
+  await page.waitForFunction(() => document.querySelector('#grid').getBoundingClientRect().height > 300);
+  const box = await page.evaluate(() => document.querySelector('#grid').getBoundingClientRect().toJSON());
   assert.ok(box.bottom <= 390 && box.right <= 844, JSON.stringify(box));
   await context.close();
 });
@@ -425,9 +461,10 @@ async function phoneKey(session, command) {
 
 test('a whole race on a phone, with the on-screen keys and the phone\'s own keyboard, as in the terminal', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true });
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: true });
   await waitForText(page, '@@ @  @@ @@');
   await expectScreen(page, 'menus_logo');
+  await pastTheOpening(page);
   await playAnswers(page, playedGame, async (page, keys) => {
     if (/^[0-9]*\r$/.test(keys)) {
       await tapKeys(page, keys);
@@ -531,6 +568,90 @@ test('two tabs lose no save: one keeps the career, another plays a game not kept
   await context.close();
 });
 
+// The take-over while the first tab saves as fast as it plays: its keys
+// hire the cheapest pit crew over and over, back at the main menu each
+// time, and the second tab takes the career over as they start. The first
+// tab may learn of it only later: in one long task (slow saves, every key
+// at once), where nothing from outside reaches it, or when the lock's word
+// comes late, as it can, hundreds of milliseconds and many saves after a
+// take-over. Either way what is saved in the end is the career the second
+// tab took and shows, and the first tab saves nothing once it can see that
+// the career was taken.
+const savesOfCareer = `{
+  window.careerSaves = [];
+  const set = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (key, value) {
+    if (key === 'kartovenza.career') {
+      window.careerSaves.push(this.getItem('kartovenza.career.owner'));
+      const until = performance.now() + (window.slowSaves ? 5 : 0);
+      while (performance.now() < until);
+    }
+    return set.call(this, key, value);
+  };
+}`;
+const lockTellsNothing = `{
+  const request = LockManager.prototype.request;
+  LockManager.prototype.request = function (...args) {
+    const held = request.apply(this, args);
+    return new Promise((resolve) => { held.then(resolve, () => {}); });
+  };
+}`;
+const hiring = '2\n2\n5\n8\n4\n';
+// Each race: the first tab's script, and whether its keys come a hiring at
+// a time, 10 ms apart, or all at once.
+const takeOverRaces = [
+  ['in one long task', 'window.slowSaves = true;', false],
+  ['told late by the lock', lockTellsNothing, true],
+];
+for (const [name, script, paced] of takeOverRaces) {
+  test(`a tab whose career is taken over while it saves quickly writes nothing over it: ${name}`, async () => {
+    const context = await browser.createBrowserContext();
+    const listen = (page) => { page.errors = consoleErrors(page); };
+    const first = await openPage(browser, server.url, { context, script: `${savesOfCareer}\n${script}`, listen });
+    await toMainMenu(first);
+    const second = await openPage(browser, server.url, { context, listen });
+    await waitForText(second, '@@ @  @@ @@');
+    // The second tab takes the career when the first starts hiring.
+    await second.evaluate(() => {
+      new BroadcastChannel('race').onmessage = () => document.querySelector('[data-career="take"]').click();
+    });
+    await first.bringToFront();
+    await first.evaluate((text, paced) => {
+      const paste = (keys) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', keys);
+        document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      };
+      setTimeout(() => {
+        new BroadcastChannel('race').postMessage('hiring');
+        if (!paced) return paste(text.repeat(20));
+        let done = 0;
+        const timer = setInterval(() => {
+          paste(text);
+          if (++done === 20) clearInterval(timer);
+        }, 10);
+      }, 0);
+    }, hiring, paced);
+    await second.waitForSelector('[data-career="continue"]');
+    await second.$eval('[data-career="continue"]', (button) => button.click());
+    await waitForMainMenu(second);
+    const shown = (await screenText(second)).match(/Dinheiro +(-?\d+)/)[1];
+
+    // 20 hirings of 6000 each.
+    await first.waitForFunction(() => /Dinheiro +105000[^]*Sua Escolha :/.test(window.kartovenza.screenText()),
+      { timeout: 20000, polling: 20 });
+    await new Promise((resolve) => setTimeout(resolve, 300));  // a save still on its way lands, and is undone
+    assert.ok(Number(shown) > 105000, `the take-over came before the hiring ended: ${shown}`);
+    assert.equal(await storedMoney(second), shown);
+    assert.match(await careerLine(first), /^Outra aba tomou a carreira para si/);
+    const owners = await first.evaluate(() => window.careerSaves);
+    assert.equal(new Set(owners).size, 1, `the first tab saved under the tokens ${[...new Set(owners)].join(', ')}`);
+    noErrors(first);
+    noErrors(second);
+    await context.close();
+  });
+}
+
 test('the career travels as a file: page, terminal program, page', async () => {
   const folder = mkdtempSync(join(tmpdir(), 'kartovenza-career-'));
   const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: folder } });
@@ -573,9 +694,76 @@ test('the career travels as a file: page, terminal program, page', async () => {
   }
 });
 
+// The page judges a career file by the terminal program's own rules, with
+// the same reader: what the program refuses, the page refuses for the same
+// reason, told in Portuguese, and a file beyond 64 KiB before any of it is
+// read. None of them stops the game or takes the saved career's place.
+const readsOfFiles = () => {
+  window.fileReads = [];
+  for (const name of ['arrayBuffer', 'text', 'stream', 'bytes']) {
+    const read = Blob.prototype[name];
+    if (read) Blob.prototype[name] = function (...args) { window.fileReads.push(this.size); return read.apply(this, args); };
+  }
+};
+test('a career file the terminal program refuses is refused by the page for the same reason, and the game plays on', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'kartovenza-refused-'));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(browser, server.url, { context, script: readsOfFiles, listen: (p) => { p.errors = consoleErrors(p); } });
+    await toMainMenu(page);
+    const saved = await stored(page, careerKey);
+    const mainMenu = await describeScreen(page);
+    // The saved career padded with leading zeros to a size in bytes: the
+    // reader takes them, so only the size refuses it.
+    const padded = (size) => Buffer.from(saved.replace(/^season = /m,
+      `season = ${'0'.repeat(size - Buffer.byteLength(saved))}`));
+    const tooLarge = ['larger than 64 KiB', 'o arquivo tem mais de 64 KiB'];
+    const notACareer = ['line 1: not a career file of this game', 'linha 1: não é um arquivo de carreira deste jogo'];
+    const program = process.env.KART_NATIVE_PROGRAM ?? join(repo, 'build', 'kartovenza');
+    for (const [name, bytes, [english, portuguese]] of [
+      ['65537.txt', padded(65537), tooLarge],
+      ['bom.txt', Buffer.from(`\uFEFF${saved}`), notACareer],
+      ['utf16.txt', Buffer.from(`\uFEFF${saved}`, 'utf16le'), notACareer],
+      ['pad_6MB.txt', padded(6 << 20), tooLarge],
+      ['random.bin', randomBytes(10_000_000), tooLarge],
+    ]) {
+      writeFileSync(join(folder, name), bytes);
+      const played = spawnSync(program, ['--career', name], { cwd: folder, input: '', encoding: 'utf8', timeout: 20000 });
+      assert.equal(played.status, 2, name);
+      assert.equal(played.stderr, `kartovenza: ${name}: ${english}\n`);
+
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+      await chooser.accept([join(folder, name)]);
+      await page.waitForFunction((n) => document.getElementById('career').textContent.includes(n), {}, name);
+      assert.equal(await careerLine(page), `A carreira de ${name} não pôde ser carregada (${portuguese}).`);
+      assert.equal(await page.evaluate(() => window.kartovenza.ended), false, name);
+      assert.equal(await page.$eval('#status', (e) => e.textContent), '', name);
+      assert.equal(firstDifference(mainMenu, await describeScreen(page)), null, name);
+      assert.equal(await stored(page, careerKey), saved, name);
+    }
+    assert.deepEqual((await page.evaluate(() => window.fileReads)).filter((size) => size > 65536), [],
+      'a file beyond 64 KiB is read');
+    await teamMenuAndBack(page, buyTyres);
+    assert.match(await describeScreen(page), /Dinheiro {12}170000/);
+
+    // A career of exactly 64 KiB is taken, as the program takes it.
+    writeFileSync(join(folder, 'limit.txt'), padded(65536));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
+    await chooser.accept([join(folder, 'limit.txt')]);
+    await waitForMainMenu(page);
+    assert.equal(await careerLine(page), 'Carreira carregada de limit.txt.');
+    assert.match(await describeScreen(page), /Dinheiro {12}225000/);
+    noErrors(page);
+  } finally {
+    await context.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 test('the screen-reader switch puts the rows in the accessibility tree, and is kept for the next visit', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context);
+  const page = await openIn(context, { fast: true });
+  await pastTheOpening(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   const session = await page.createCDPSession();
   const treeHas = async (text) => {
@@ -598,12 +786,14 @@ test('the screen-reader switch puts the rows in the accessibility tree, and is k
   await waitTreeHas('Digite seu nome:');
 
   await reloadPage(page);
+  await pastTheOpening(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'true');
   await waitTreeHas('Pressione o nº e ENTER');
   await page.click(reader);
-  assert.equal(await page.evaluate(() => window.kartovenza.terminal.options.screenReaderMode), false);
+  assert.equal(await page.$eval('#grid', (grid) => grid.getAttribute('aria-hidden')), 'true');
   await reloadPage(page);
+  await pastTheOpening(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'false');
   noErrors(page);
@@ -616,5 +806,244 @@ test('without JavaScript the page says in Portuguese what it needs', async () =>
   await page.setJavaScriptEnabled(false);
   await page.goto(server.url);
   assert.match(await page.evaluate(() => document.body.innerText), /ative o JavaScript para jogar/);
+  await context.close();
+});
+
+// ---------------------------------------------------------------------------
+// The page in a player's hand: read on a phone without zooming, the cursor
+// drawn, taps that go on, a keyboard that hides nothing, the break key apart,
+// the colours raised on demand, and a screen reader in reading order.
+
+const phones = [
+  ['360x640', { width: 360, height: 640 }], ['390x844', { width: 390, height: 844 }],
+  ['844x390', { width: 844, height: 390 }],
+];
+
+// The cursor's cell on the page, the box that shows the screen, and the window.
+const cursorView = (page) => page.evaluate(() => {
+  const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+  const mark = document.getElementById('cursor');
+  return { cell: box(mark), shown: !mark.hidden && getComputedStyle(mark).display !== 'none',
+    half: mark.classList.contains('half'), screen: box(document.getElementById('screen')), window: [innerWidth, innerHeight] };
+});
+const within = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
+  inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+async function expectCursorReadable(page, label, least) {
+  const seen = await cursorView(page);
+  const height = seen.cell.bottom - seen.cell.top;
+  assert.ok(height >= least, `${label}: the cursor's cell is ${height} px tall`);
+  assert.ok(within(seen.cell, seen.screen), `${label}: the cursor ${JSON.stringify(seen.cell)} is out of the screen's box ${JSON.stringify(seen.screen)}`);
+  assert.ok(within(seen.cell, { left: 0, top: 0, right: seen.window[0], bottom: seen.window[1] }), `${label}: the cursor is out of the window`);
+  assert.equal(seen.shown, true, `${label}: the cursor is not drawn`);
+}
+
+test('on a phone the line prompts are drawn large, in view; "Ampliar" off shows the whole screen, and is kept', async () => {
+  for (const [name, viewport] of phones) {
+    const context = await browser.createBrowserContext();
+    const page = await openIn(context, { viewport, touch: true, fast: true });
+    await pastTheOpening(page);
+    const magnify = '::-p-aria([name="Ampliar"][role="button"])';
+    assert.equal(await page.$eval(magnify, (b) => b.getAttribute('aria-pressed')), 'true', name);
+    const prompts = [
+      ['Pressione o nº e ENTER :', '1\r'], ['Digite seu nome:', 'Conceição\r'], ['Nome da sua equipe:', 'Equipe Azul\r'],
+      ['Sua Escolha :', null],
+    ];
+    for (const [prompt, answer] of prompts) {
+      await waitForText(page, prompt);
+      await waitForKeyWait(page);
+      await expectCursorReadable(page, `${name} at "${prompt}"`, 15);
+      if (answer) await type(page, answer);
+    }
+    // Off: the whole screen in view; the choice holds after a reload.
+    await page.tap(magnify);
+    assert.equal(await page.$eval(magnify, (b) => b.getAttribute('aria-pressed')), 'false');
+    const whole = async () => page.evaluate(() => {
+      const r = document.getElementById('grid').getBoundingClientRect();
+      return r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+    });
+    assert.equal(await whole(), true, `${name}: the whole screen is not in view`);
+    await reloadPage(page);
+    await page.waitForSelector('[data-career="continue"]');
+    assert.equal(await page.$eval(magnify, (b) => b.getAttribute('aria-pressed')), 'false');
+    assert.equal(await whole(), true, `${name}: after a reload`);
+    noErrors(page);
+    await context.close();
+  }
+});
+
+test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in view, drawn large', async () => {
+  for (const [full, shrunk] of [[{ width: 844, height: 390 }, { width: 844, height: 234 }],
+    [{ width: 390, height: 844 }, { width: 390, height: 506 }]]) {
+    const context = await browser.createBrowserContext();
+    // Even with "Ampliar" off.
+    for (const whole of [false, true]) {
+      const page = await openIn(context, { viewport: full, touch: true, fast: true, whole });
+      await pastTheOpening(page);
+      await type(page, '1\r');
+      await waitForText(page, 'Digite seu nome:');
+      await waitForKeyWait(page);
+      await page.setViewport({ ...shrunk, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      await expectCursorReadable(page, `${shrunk.width}x${shrunk.height}${whole ? ', Ampliar off' : ''}`, 12);
+      await page.close();
+    }
+    await context.close();
+  }
+});
+
+test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a line input, which says to tap', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: true });
+  await pastTheOpening(page);
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  await waitForKeyWait(page);
+  const hint = () => page.$eval('#type-hint', (e) => !e.hidden && e.offsetHeight > 0 && e.textContent);
+  assert.equal(await hint(), 'Toque na tela para digitar.');
+  // The help screen's "Pressione ENTER !" ends with a tap.
+  await tapKeys(page, '2\r');
+  await expectScreenBy(page, 'menus_help');
+  await waitForKeyWait(page);
+  assert.equal(await page.evaluate(() => window.kartovenza.waitKind()), 'key');
+  assert.equal(await hint(), false);
+  await page.tap('#grid');
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  // At a line input a tap types nothing, and focuses the phone's field.
+  await tapKeys(page, '1\r');
+  await waitForText(page, 'Digite seu nome:');
+  await waitForKeyWait(page);
+  const before = await describeScreen(page);
+  await page.tap('#grid');
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.equal(await describeScreen(page), before);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'typing');
+  assert.equal(await page.$eval('#typing', (e) => e.getAttribute('autocapitalize')), 'words');
+  // The cursor as the terminal draws it: an underline, a lower half in insert mode.
+  const { row, col } = await page.evaluate(() => window.kartovenza.cursor());
+  assert.deepEqual([row, col], [5, 22]);
+  const underline = await cursorView(page);
+  assert.equal(underline.shown, true);
+  assert.equal(underline.half, false);
+  await press(page, 'Insert');
+  await page.waitForFunction(() => document.getElementById('cursor').classList.contains('half'), { polling: 20 });
+  noErrors(page);
+  await context.close();
+});
+
+test('on a phone Ctrl+C stands apart from Enter, Backspace and the digits; a returning player sees Continuar at once', async () => {
+  const context = await browser.createBrowserContext();
+  for (const [name, viewport] of phones) {
+    const page = await openIn(context, { viewport, touch: true });
+    const boxes = await page.$$eval('#keys button', (buttons) => buttons.map((b) => {
+      const r = b.getBoundingClientRect();
+      return { label: b.textContent, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    }));
+    const ctrlC = boxes.find((b) => b.label === 'Ctrl+C');
+    for (const other of boxes.filter((b) => /^([0-9]|Enter|Backspace)$/.test(b.label))) {
+      const dx = Math.max(0, other.left - ctrlC.right, ctrlC.left - other.right);
+      const dy = Math.max(0, other.top - ctrlC.bottom, ctrlC.top - other.bottom);
+      assert.ok(Math.hypot(dx, dy) >= 16, `${name}: Ctrl+C is ${Math.hypot(dx, dy)} px from ${other.label}`);
+    }
+    await page.close();
+  }
+  // A saved career: the offer stands in view as the page opens, easy to tap.
+  const page = await openIn(context, { viewport: phones[0][1], touch: true });
+  await toMainMenu(page);
+  for (const [name, viewport] of phones) {
+    await page.setViewport({ ...viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+    await reloadPage(page);
+    await page.waitForSelector('[data-career="continue"]');
+    for (const choice of ['continue', 'new']) {
+      const box = await page.$eval(`[data-career="${choice}"]`, (b) => b.getBoundingClientRect().toJSON());
+      assert.ok(box.height >= 44, `${name}: ${choice} is ${box.height} px tall`);
+      assert.ok(within(box, { left: 0, top: 0, right: viewport.width, bottom: viewport.height }), `${name}: ${choice} is out of view`);
+    }
+  }
+  await context.close();
+});
+
+// The contrast of a colour against black, as WCAG reckons it.
+const contrastOnBlack = (rgb) => {
+  const [r, g, b] = rgb.match(/\d+/g).slice(0, 3).map((v) => {
+    const c = Number(v) / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05) / 0.05;
+};
+
+test('"Alto contraste" raises every text of the screen to 4.5:1, and is kept; off, the colours are the exact ones', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context, { fast: true });
+  await pastTheOpening(page);
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  const cga = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
+    '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
+  // Every colour class the page has, drawn on the screen's black.
+  const colours = () => page.evaluate(() => {
+    const probe = document.createElement('span');
+    document.getElementById('grid').append(probe);
+    const seen = [];
+    for (let n = 0; n < 16; ++n) {
+      probe.className = `f${n}`;
+      seen.push(getComputedStyle(probe).color);
+    }
+    probe.remove();
+    return seen;
+  });
+  const hex = (rgb) => rgb.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, '0')).join('');
+  assert.deepEqual((await colours()).map(hex), cga);
+  const button = '::-p-aria([name="Alto contraste"][role="button"])';
+  assert.equal(await page.$eval(button, (b) => b.getAttribute('aria-pressed')), 'false');
+  await page.click(button);
+  assert.equal(await page.$eval(button, (b) => b.getAttribute('aria-pressed')), 'true');
+  // Black on black is never written; every other colour reads.
+  for (const [n, colour] of (await colours()).entries()) {
+    assert.ok(contrastOnBlack(colour) >= 4.5, `colour ${n} (${colour}): ${contrastOnBlack(colour).toFixed(2)}:1`);
+  }
+  await expectScreen(page, 'menus_title');  // the same screen, the same colour numbers
+  await reloadPage(page);
+  assert.equal(await page.$eval(button, (b) => b.getAttribute('aria-pressed')), 'true');
+  noErrors(page);
+  await context.close();
+});
+
+test('the screen reader hears each changed row in screen order, without the drawing; one field, named in Portuguese', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context, { fast: true });
+  await page.click('::-p-aria([name="Leitor de tela"][role="button"])');
+  await pastTheOpening(page);
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  await waitForKeyWait(page);
+  const heard = () => page.$$eval('#spoken p', (said) => said.map((p) => p.textContent).join('\n'));
+  const inOrder = (text, lines) => {
+    let at = -1;
+    for (const line of lines) {
+      const found = text.indexOf(line, at + 1);
+      assert.ok(found > at, `"${line}" is not heard after what comes before it:\n${text}`);
+      at = found;
+    }
+  };
+  const title = await heard();
+  inOrder(title, ['KARTOVENZA - Temporada 2002 - Versão 1.5', '(1) - Iniciar', '(2) - Ajuda', '(3) - Sair',
+    'Pressione o nº e ENTER :']);
+  assert.doesNotMatch(title, /@/);
+  await type(page, '1\r');
+  await waitForText(page, 'Digite seu nome:');
+  await waitForKeyWait(page);
+  await type(page, 'Conceição\r');
+  await waitForText(page, 'Nome da sua equipe:');
+  await waitForKeyWait(page);
+  await type(page, 'Equipe Azul\r');
+  await waitForMainMenu(page);
+  const menu = (await heard()).slice(title.length);
+  inOrder(menu, ['Manager Conceição', 'Equipe Equipe Azul', '(1) - CORRIDA         Dinheiro            225000',
+    '(2) - EQUIPE', '(3) - SAIR            Temporada           2002', 'Pole Positions :    0', 'Sua Escolha :']);
+  assert.doesNotMatch(menu, /@|PNEUSDinheiro|SairPressione/);
+  // One field takes the keys, and every name the page gives is Portuguese.
+  const session = await page.createCDPSession();
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  const fields = nodes.filter((n) => !n.ignored && n.role?.value === 'textbox');
+  assert.deepEqual(fields.map((n) => n.name?.value), ['Entrada do jogo']);
+  assert.equal(nodes.some((n) => /Terminal input/i.test(String(n.name?.value ?? ''))), false);
+  noErrors(page);
   await context.close();
 });

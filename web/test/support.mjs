@@ -1,5 +1,5 @@
 // What the browser tests and figures share: the page's local server, the
-// system's Chromium driven by puppeteer-core, and the screen as the widget
+// system's Chromium driven by puppeteer-core, and the screen as the page
 // shows it, written in the same form as the golden screens of the native
 // tests (tests/support/golden.cc).
 import { spawn, execFileSync } from 'node:child_process';
@@ -172,7 +172,7 @@ export async function waitForKeyWait(page, timeout = 20000) {
   await page.waitForFunction(() => window.kartovenza.waitingForKey(), { timeout, polling: 20 });
 }
 
-// Keys as the page's widget receives them from the keyboard.
+// Keys as the page receives them from the keyboard.
 export async function type(page, text) {
   await page.keyboard.type(text);
 }
@@ -190,39 +190,34 @@ export async function chord(page, modifier, key) {
 
 // The screen in the golden files' form: 25 rows of text, 25 rows of
 // foreground colours as PC colour numbers, any cell whose background is not
-// black, and the cursor.
+// black, and the cursor; read from the page's grid as it draws them, each
+// run's colours from its class.
 export async function describeScreen(page) {
   return page.evaluate(() => {
-    const cga = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
-      '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
-    const term = window.kartovenza.terminal;
-    const buffer = term.buffer.active;
-    // A colour as the game wrote it: 24-bit, or the widget's default.
-    const pc = (rgb, isRgb, fallback) => {
-      if (!isRgb) return fallback;
-      const index = cga.indexOf(rgb.toString(16).padStart(6, '0'));
-      return index < 0 ? '?' : index;
-    };
     const text = [];
     const colours = [];
     const backgrounds = [];
-    for (let y = 0; y < 25; ++y) {
-      const line = buffer.getLine(buffer.viewportY + y);
+    [...document.querySelectorAll('#grid .row')].forEach((line, y) => {
       let row = '';
       let fg = '';
-      for (let x = 0; x < 80; ++x) {
-        const cell = line.getCell(x);
-        row += cell.getChars() || ' ';
-        fg += pc(cell.getFgColor(), cell.isFgRGB(), 7).toString(16);
-        const bg = pc(cell.getBgColor(), cell.isBgRGB(), 0);
-        if (bg !== 0 || cell.isBlink()) {
-          backgrounds.push(`cell ${y + 1},${x + 1} background ${bg}${cell.isBlink() ? ' blink' : ''}`);
+      for (const run of line.children) {
+        const classes = run.className;
+        const foreground = Number(classes.match(/\bf(\d+)/)[1]);
+        const background = Number(classes.match(/\bb(\d+)/)?.[1] ?? 0);
+        const blink = /\bblink\b/.test(classes);
+        for (const character of run.textContent) {
+          if (background !== 0 || blink) {
+            backgrounds.push(`cell ${y + 1},${[...row].length + 1} background ${background}${blink ? ' blink' : ''}`);
+          }
+          row += character;
+          fg += foreground.toString(16);
         }
       }
       text.push(`|${row}|`);
       colours.push(`|${fg}|`);
-    }
-    const cursor = `cursor ${buffer.cursorY + 1},${buffer.cursorX + 1} ${window.kartovenza.cursorShown() ? 'shown' : 'hidden'}`;
+    });
+    const { row, col } = window.kartovenza.cursor();
+    const cursor = `cursor ${row},${col} ${window.kartovenza.cursorShown() ? 'shown' : 'hidden'}`;
     return [...text, 'colours (foreground; background is black unless listed)', ...colours, ...backgrounds, cursor, '']
       .join('\n');
   });
@@ -242,8 +237,8 @@ export function firstDifference(want, got) {
   return null;
 }
 
-// The golden files hold the text screen's own cursor; a hidden cursor can
-// stand anywhere on the widget, so only its being hidden is compared.
+// The golden files hold the text screen's own cursor; where a hidden cursor
+// stands is not seen, so only its being hidden is compared.
 export function comparable(screen) {
   return screen.replace(/^cursor \d+,\d+ hidden$/m, 'cursor hidden');
 }

@@ -154,6 +154,11 @@ LockedCareerFile::Opened LockedCareerFile::open(const std::string& given, SaveCa
       ::close(fd);
       continue;
     }
+    // Judged by its size before it is read, and again as it is read, since
+    // the file may grow meanwhile.
+    if (const CareerReadResult size = checkCareerSize(static_cast<std::uint64_t>(opened.st_size)); !size.ok()) {
+      return refuse(size.message());
+    }
     // Every save makes a file beside it: a folder that refuses is told now.
     std::string probe;
     const int probeFd = makeTemporary(path, probe);
@@ -171,7 +176,7 @@ LockedCareerFile::Opened LockedCareerFile::open(const std::string& given, SaveCa
       if (n < 0) return refuse(reason(errno));
       if (n == 0) break;
       text.append(buffer, static_cast<std::size_t>(n));
-      if (text.size() > kLargestFile) return refuse("larger than 64 KiB");
+      if (const CareerReadResult size = checkCareerSize(text.size()); !size.ok()) return refuse(size.message());
     }
     removeLeftovers(path);
     return Opened{LockedCareerFile(name, path, fd, std::move(text), calls), {}};

@@ -31,13 +31,12 @@ SaveCalls posixSaveCalls();
 
 class LockedCareerFile {
  public:
-  static constexpr std::size_t kLargestFile = 64 * 1024;
-
   struct Opened;
   // Opens the file, creating it empty when it does not exist, and locks it.
   // Refuses a file that is not a regular file, is read-only, is in a folder
-  // where no file can be made (as every save makes one), is larger than the
-  // limit or is in use by another game. Messages start with the file's
+  // where no file can be made (as every save makes one), is larger than a
+  // career's text may be (checkCareerSize) or is in use by another game.
+  // Messages start with the file's
   // name, its bytes other than printable ASCII escaped.
   static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
 

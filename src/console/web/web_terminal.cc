@@ -1,33 +1,38 @@
 // WebTerminal: the imports below are the terminal's whole interface to the
 // page (src/app/web/web_main.cc adds the career's). Every one goes through
-// Module.page, the object that web/page.js hands to the module when it
-// creates it.
+// Module.page, the object that web/game_bridge.mjs hands to the module when
+// it creates it.
 #include "console/web/web_terminal.h"
 
 #include <emscripten.h>
 
 #include <cmath>
 
-#include "console/escape_sequences.h"
-#include "console/terminal_modes.h"
-
 namespace kart {
 namespace {
 
-// Keys are typed in the page; its keypad is left as it is.
-constexpr TerminalModeChoice kModes{.keyboard = true, .applicationKeypad = false};
-
 // clang-format off
-EM_JS(void, pageWrite, (const char* data, int length), {
-  Module.page.write(HEAPU8.slice(data, data + length));
+// One row of the screen: its 80 cells' text in UTF-8, and a byte a cell of
+// colours: foreground in the low four bits, background in the next three,
+// blink in the high bit.
+EM_JS(void, pageRow, (int row, const char* text, int length, const std::uint8_t* colours), {
+  Module.page.row(row, new TextDecoder().decode(HEAPU8.subarray(text, text + length)),
+                  HEAPU8.slice(colours, colours + 80));
+});
+
+// Where the cursor is (1-based; column 81 while its row is full), whether
+// it shows, and whether it is the half block of insert mode.
+EM_JS(void, pageCursor, (int row, int column, int shown, int halfBlock), {
+  Module.page.cursor(row, column, shown !== 0, halfBlock !== 0);
 });
 
 EM_JS(void, pageBell, (), { Module.page.bell(); });
 
 // Resolves to 1 when key bytes are waiting, 0 when the deadline (on the
-// performance clock, in milliseconds; negative for none) passed first.
-EM_ASYNC_JS(int, pageWaitInput, (double deadlineMillis), {
-  return await Module.page.waitInput(deadlineMillis);
+// performance clock, in milliseconds; negative for none) passed first. kind
+// is 0 for a line input, 1 for a key wait, 2 for a pause.
+EM_ASYNC_JS(int, pageWaitInput, (double deadlineMillis, int kind), {
+  return await Module.page.waitInput(deadlineMillis, kind);
 });
 
 // Moves up to capacity waiting key bytes into data; returns how many.
@@ -47,6 +52,15 @@ EM_JS(int, pageTimeOfDay, (), {
 EM_JS(void, pageGameEnded, (int status), { Module.page.ended(status); });
 // clang-format on
 
+constexpr int waitKindCode(WaitKind kind) {
+  switch (kind) {
+    case WaitKind::LineInput: return 0;
+    case WaitKind::KeyWait: return 1;
+    case WaitKind::Pause: return 2;
+  }
+  return 2;
+}
+
 }  // namespace
 
 std::int64_t WebMonotonicClock::nowNanos() {
@@ -58,61 +72,48 @@ TimeOfDay WebTimeOfDayClock::now() {
   return TimeOfDay{packed / 1000000, packed / 10000 % 100, packed / 100 % 100, packed % 100};
 }
 
-WebTerminal::WebTerminal() : renderer_(ColorMode::TrueColor, CursorStyle::Decscusr) {
-  renderer_.setWindowSize(kRows, kColumns);
-  std::string setup = terminalModesSet(kModes);
-  setup += renderer_.blankColors();  // the window black
-  setup += escape::kHomeAndErase;
-  write(setup);
-}
-
-void WebTerminal::write(const std::string& bytes) {
-  if (!bytes.empty()) pageWrite(bytes.data(), static_cast<int>(bytes.size()));
-}
-
 void WebTerminal::present(const TextScreen& screen) {
-  lastScreen_ = screen;
-  haveScreen_ = true;
   if (bellPending_) pageBell();
   bellPending_ = false;
-  write(renderer_.render(screen));
+  for (int row = 1; row <= kRows; ++row) {
+    Row cells;
+    for (int column = 1; column <= kColumns; ++column) cells[column - 1] = screen.displayCell(row, column);
+    if (known_ && cells == shown_[row - 1]) continue;
+    shown_[row - 1] = cells;
+    std::string text;
+    std::array<std::uint8_t, kColumns> colours{};
+    for (int column = 0; column < kColumns; ++column) {
+      const ScreenCell& cell = cells[column];
+      appendUtf8(text, cp850ToUnicode(cell.character));
+      colours[column] = static_cast<std::uint8_t>((cell.foreground & 15) | (cell.background & 7) << 4 |
+                                                  (cell.blink ? 128 : 0));
+    }
+    pageRow(row, text.data(), static_cast<int>(text.size()), colours.data());
+  }
+  known_ = true;
+  pageCursor(screen.cursorRow(), screen.cursorColumn(), screen.cursorShown() ? 1 : 0,
+             screen.cursorShape() == CursorShape::HalfBlock ? 1 : 0);
 }
 
 void WebTerminal::bell() { bellPending_ = true; }
 
-InputEvent WebTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
+InputEvent WebTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
   const double deadlineMillis = deadlineNanos ? static_cast<double>(*deadlineNanos) / 1e6 : -1.0;
-  if (pageWaitInput(deadlineMillis) == 0) return InputEvent::Timeout;
+  if (pageWaitInput(deadlineMillis, waitKindCode(kind)) == 0) return InputEvent::Timeout;
   char buffer[4096];
   const int n = pageTakeInput(buffer, static_cast<int>(sizeof buffer));
   bytes.append(buffer, static_cast<std::size_t>(n));
   return InputEvent::Bytes;
 }
 
-void WebTerminal::restore() {
-  if (restored_) return;
-  restored_ = true;
-  if (bellPending_) pageBell();
-  std::string out;
-  if (haveScreen_) {
-    TextScreen last = lastScreen_;
-    last.setLegendShown(false);
-    out += renderer_.render(last);
-  }
-  out += escape::kAttributesReset;
-  out += renderer_.defaultCursorShape();
-  out += terminalModesUndone(kModes);
-  write(out);
-}
-
 int WebTerminal::finish(const TextScreen& screen, int status) {
-  if (!restored_) {
-    // The last screen stays, with the cursor shown where the last output left it.
-    lastScreen_ = screen;
-    lastScreen_.showCursor(true);
-    haveScreen_ = true;
+  if (!finished_) {
+    finished_ = true;
+    TextScreen last = screen;
+    last.setLegendShown(false);
+    last.showCursor(true);
+    present(last);
   }
-  restore();
   pageGameEnded(status);
   return status;
 }

@@ -1,16 +1,18 @@
 // The platform in a browser page: the clocks from the page's performance
-// clock and local time, and a TerminalDevice that writes the renderer's bytes
-// into the page's terminal widget and waits for key bytes without running:
-// the wait suspends the program (Asyncify) until the page hands it bytes or a
-// browser timer for the deadline fires. The page side is web/page.js.
+// clock and local time, and a TerminalDevice that hands the page the rows of
+// the screen that changed, as text and colours, and the cursor, which the
+// page draws as a grid of text (web/grid.mjs). Its waits do not run: a wait
+// suspends the program (Asyncify) until the page hands it key bytes or a
+// browser timer for the deadline fires, and the page hears which kind of
+// wait it is, so that a tap can answer a key wait.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "console/platform.h"
-#include "console/renderer.h"
 #include "console/text_screen.h"
 
 namespace kart {
@@ -29,28 +31,25 @@ class WebTimeOfDayClock : public TimeOfDayClock {
 
 class WebTerminal : public TerminalDevice {
  public:
-  WebTerminal();
-
   void present(const TextScreen& screen) override;
   void bell() override;
   // Bytes typed or pasted in the page, or the deadline: a page never ends
   // its input, and the break is Ctrl+C's own byte. Keys come as they are
   // typed, whatever the kind of wait.
   InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
-  // The end of the program: the screen as it was left stays, the widget's
-  // modes go back, and the page hears the exit status, which is returned.
+  // The end of the program: the last screen stays, without the legend and
+  // with the cursor shown, and the page hears the exit status, which is
+  // returned.
   int finish(const TextScreen& screen, int status) override;
 
  private:
-  // The last screen stays, without the legend, with the cursor shown.
-  void restore();
-  void write(const std::string& bytes);
+  using Row = std::array<ScreenCell, kColumns>;
 
-  Renderer renderer_;
-  TextScreen lastScreen_;
-  bool haveScreen_ = false;
+  // The rows shown on the page; a row is sent only when it changed.
+  std::array<Row, kRows> shown_{};
+  bool known_ = false;
   bool bellPending_ = false;
-  bool restored_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace kart

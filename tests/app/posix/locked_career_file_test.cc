@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/career_text.h"
 #include "support/scratch_folder.h"
 
 namespace kart {
@@ -103,7 +104,7 @@ TEST_F(LockedCareerFileTest, RefusesWhatIsNoCareerFile) {
   fs::create_symlink("loop", folder + "/loop");
   const std::string controls = folder + "/\x1b]0;x\a\n";  // its name is told escaped
   fs::create_directory(controls);
-  put(std::string(LockedCareerFile::kLargestFile + 1, 'x'));
+  put(std::string(kLargestCareerText + 1, 'x'));
   struct Case {
     std::string path;
     std::string error;
@@ -123,9 +124,9 @@ TEST_F(LockedCareerFileTest, RefusesWhatIsNoCareerFile) {
     EXPECT_FALSE(opened.file) << c.path;
     EXPECT_EQ(opened.error, c.error);
   }
-  EXPECT_EQ(fs::file_size(file), LockedCareerFile::kLargestFile + 1);
+  EXPECT_EQ(fs::file_size(file), kLargestCareerText + 1);
   EXPECT_EQ(testing::fileText(readOnly), "saved\n");
-  put(std::string(LockedCareerFile::kLargestFile, 'x'));
+  put(std::string(kLargestCareerText, 'x'));
   EXPECT_TRUE(LockedCareerFile::open(file).file);
 }
 

@@ -1,0 +1,148 @@
+// The keyboard's way into the game: the one field that every keyboard types
+// into, a desktop's as well as the phone's. Keys that type no text become
+// the bytes a terminal sends for them; text (whole words at the end of a
+// phone's composition, accented letters, a paste) is typed as it comes. A
+// tap on the screen is the key press that ends a key wait, and at a line
+// input opens the phone's keyboard and types nothing.
+import { screenBox } from './grid.mjs';
+
+export const touch = matchMedia('(pointer: coarse)');
+export const typing = document.createElement('textarea');
+typing.id = 'typing';
+typing.setAttribute('aria-label', 'Entrada do jogo');
+for (const [name, value] of [['autocapitalize', 'words'], ['autocomplete', 'off'], ['autocorrect', 'off'],
+  ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) typing.setAttribute(name, value);
+screenBox.append(typing);
+
+// The keys that type no text, as a terminal sends them.
+const keyBytes = {
+  Enter: '\r', Backspace: '\x7f', Escape: '\x1b', Tab: '\t', ArrowUp: '\x1b[A', ArrowDown: '\x1b[B',
+  ArrowRight: '\x1b[C', ArrowLeft: '\x1b[D', Home: '\x1b[H', End: '\x1b[F', Insert: '\x1b[2~',
+  Delete: '\x1b[3~', PageUp: '\x1b[5~', PageDown: '\x1b[6~',
+  F1: '\x1bOP', F2: '\x1bOQ', F3: '\x1bOR', F4: '\x1bOS', F5: '\x1b[15~', F6: '\x1b[17~', F7: '\x1b[18~',
+  F8: '\x1b[19~', F9: '\x1b[20~', F10: '\x1b[21~', F11: '\x1b[23~', F12: '\x1b[24~',
+};
+const ctrlKeyBytes = { ArrowRight: '\x1b[1;5C', ArrowLeft: '\x1b[1;5D', End: '\x1b[1;5F', Home: '\x1b[1;5H' };
+
+// The bytes a key that types no text sends, or undefined.
+function bytesOfKey(event) {
+  const ctrl = event.ctrlKey && !event.altKey && !event.metaKey;
+  let bytes = (ctrl && ctrlKeyBytes[event.key]) || keyBytes[event.key];
+  if (!bytes && ctrl && /^[a-z]$/i.test(event.key)) bytes = String.fromCharCode(event.key.toUpperCase().charCodeAt(0) - 64);
+  return bytes;
+}
+
+// Text selected on the screen, which Ctrl+C copies rather than breaking.
+const screenSelected = () => {
+  const selection = getSelection();
+  return selection !== null && !selection.isCollapsed && screenBox.contains(selection.anchorNode);
+};
+const ctrlC = (event) => event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'c';
+
+// Line ends are Enter, as a terminal sends them; a paste comes marked as
+// one (bracketed paste), as the game asks of a terminal.
+const asKeys = (text) => text.replace(/\r\n?|\n/g, '\r');
+const pasted = (text) => (text === '' ? '' : `\x1b[200~${asKeys(text)}\x1b[201~`);
+
+export function focusGame() {
+  typing.focus({ preventScroll: true });
+}
+
+// typeText takes what is typed; waitKind() tells the game's wait: 'line',
+// 'key', 'pause' or null.
+export function keyboard(typeText, waitKind) {
+  // What the field holds of a composition that the game already has.
+  let composed = '';
+  // Brings the game what the field holds now: erasing what changed at its
+  // end, then typing the rest.
+  const typeComposed = () => {
+    const now = typing.value;
+    let same = 0;
+    while (same < composed.length && same < now.length && composed[same] === now[same]) same += 1;
+    const erase = [...composed.slice(same)].length;
+    typeText('\x7f'.repeat(erase) + asKeys(now.slice(same)));
+    composed = now;
+  };
+  const clearTyping = () => {
+    typing.value = '';
+    composed = '';
+  };
+  const keyDown = (event) => {
+    if (event.isComposing || event.keyCode === 229) return false;  // the phone's keyboard: its input events tell
+    if (['Control', 'Shift', 'Alt', 'Meta', 'AltGraph'].includes(event.key)) return false;
+    if (screenSelected()) {
+      if (ctrlC(event)) return false;  // the browser copies
+      // Any other key leaves the selection, and the field takes the typing
+      // again; this key's text would go to the selection, so it is typed here.
+      getSelection().removeAllRanges();
+      typing.setSelectionRange(typing.value.length, typing.value.length);
+      if (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        event.preventDefault();
+        typeText(event.key);
+        return true;
+      }
+    }
+    const bytes = bytesOfKey(event);
+    if (!bytes) return false;
+    event.preventDefault();
+    typeText(bytes);
+    return true;
+  };
+
+  typing.addEventListener('keydown', keyDown);
+  typing.addEventListener('beforeinput', (event) => {
+    if (event.isComposing) return;
+    const type = event.inputType;
+    if (type === 'insertLineBreak' || type === 'insertParagraph') {
+      event.preventDefault();
+      typeText('\r');
+    } else if (type === 'deleteContentBackward' && typing.value === '') {
+      event.preventDefault();
+      typeText('\x7f');
+    }
+  });
+  typing.addEventListener('input', (event) => {
+    typeComposed();
+    if (!event.isComposing) clearTyping();
+  });
+  typing.addEventListener('compositionend', () => {
+    typeComposed();
+    clearTyping();
+  });
+  // A paste, in the field or on the page, is typed as keys.
+  document.addEventListener('paste', (event) => {
+    const target = document.activeElement;
+    if (target !== typing && target !== document.body) return;
+    event.preventDefault();
+    typeText(pasted(event.clipboardData?.getData('text/plain') ?? ''));
+    focusGame();
+  });
+  // Keys that reach the page itself, after a click left the field (to select
+  // text on the screen): they go to the game, and the field takes the focus
+  // back.
+  document.addEventListener('keydown', (event) => {
+    if (document.activeElement !== document.body || event.defaultPrevented) return;
+    if (keyDown(event)) {
+      focusGame();
+    } else if (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      typeText(event.key);
+      focusGame();
+    }
+  });
+
+  // A touch keeps the focus in the field, so that the phone's keyboard stays
+  // as it is; a tap at a key wait is its key, elsewhere it gives the field
+  // the focus, which opens the phone's keyboard. A click with a mouse gives
+  // the focus back unless it selected text.
+  screenBox.addEventListener('mousedown', (event) => {
+    if (touch.matches) event.preventDefault();
+  });
+  screenBox.addEventListener('click', () => {
+    if (touch.matches && waitKind() === 'key') {
+      typeText('\r');
+    } else if (touch.matches || !screenSelected()) {
+      focusGame();
+    }
+  });
+}

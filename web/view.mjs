@@ -1,0 +1,100 @@
+// How the page shows the screen: the "Ampliar" switch between the magnified
+// view and the whole screen, the "Alto contraste" switch, both kept between
+// visits; the page held to the visible part of the window while a phone's
+// keyboard is up, magnified then; and the lines under the screen that say
+// how to type on a touch screen and that a turned phone shows it larger.
+import { setMagnified } from './grid.mjs';
+import { touch, typing } from './keyboard.mjs';
+
+const root = document.documentElement;
+const magnifyKey = 'kartovenza.magnified';
+const contrastKey = 'kartovenza.contrast';
+const turnKey = 'kartovenza.turnSaid';
+const magnifyButton = document.getElementById('magnify');
+const contrastButton = document.getElementById('contrast');
+const typeHint = document.getElementById('type-hint');
+const turnNote = document.getElementById('turn');
+
+const stored = (key) => {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+};
+const store = (key, value) => {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // not kept: it stays for this visit
+  }
+};
+
+// The player's choice, or the default the page's opening script set (the
+// magnified view where the whole screen would be too small to read).
+let magnifyChosen = root.dataset.magnified === 'true';
+let keyboardUp = false;
+let waiting = null;
+
+function showView() {
+  setMagnified(magnifyChosen || keyboardUp);
+  magnifyButton.setAttribute('aria-pressed', String(magnifyChosen));
+  typeHint.hidden = !(touch.matches && waiting === 'line' && !keyboardUp);
+}
+
+// The game's wait now: 'line', 'key', 'pause', or null while it runs.
+export function waitChanged(kind) {
+  waiting = kind;
+  typeHint.hidden = !(touch.matches && waiting === 'line' && !keyboardUp);
+}
+
+function setContrast(on) {
+  root.dataset.contrast = String(on);
+  contrastButton.setAttribute('aria-pressed', String(on));
+}
+
+// The window's tallest height seen at its width: a keyboard that comes up
+// takes a good part of it, whether it shrinks the window or lies over it.
+let tallest = { width: 0, height: 0 };
+function viewportChanged() {
+  const view = window.visualViewport;
+  const height = view ? view.height : innerHeight;
+  root.style.setProperty('--view-height', `${height}px`);
+  root.style.setProperty('--view-top', `${view ? view.offsetTop : 0}px`);
+  if (innerWidth !== tallest.width || height > tallest.height) tallest = { width: innerWidth, height };
+  const up = touch.matches && document.activeElement === typing && height < tallest.height * 0.8;
+  if (up !== keyboardUp) {
+    keyboardUp = up;
+    showView();
+  }
+}
+
+export function viewSwitches(focusGame) {
+  magnifyButton.addEventListener('click', () => {
+    magnifyChosen = !magnifyChosen;
+    store(magnifyKey, magnifyChosen ? '1' : '0');
+    showView();
+    focusGame();
+  });
+  contrastButton.addEventListener('click', () => {
+    const on = root.dataset.contrast !== 'true';
+    store(contrastKey, on ? '1' : '0');
+    setContrast(on);
+    focusGame();
+  });
+  setContrast(stored(contrastKey) === '1');
+  turnNote.querySelector('button').addEventListener('click', () => {
+    turnNote.hidden = true;
+    store(turnKey, '1');
+    focusGame();
+  });
+  turnNote.hidden = stored(turnKey) === '1';
+  for (const target of [window.visualViewport, window].filter(Boolean)) {
+    target.addEventListener('resize', viewportChanged);
+  }
+  window.visualViewport?.addEventListener('scroll', viewportChanged);
+  typing.addEventListener('focus', viewportChanged);
+  typing.addEventListener('blur', viewportChanged);
+  viewportChanged();
+  showView();
+}
