@@ -14,7 +14,9 @@ Rows of bench/run-all's table on standard output (figure, measured, budget,
 ratio, verdict; tab-separated): memory per session (the proportional set size
 of the session's sshd processes and of the game, summed over all sessions and
 divided by their number, then the same with the resident set size, which
-counts shared pages once per process), the pinned cores' CPU spent while typing, and the
+counts shared pages once per process), the pinned cores' CPU spent while typing
+(the time on CPU that /proc/PID/schedstat counts in nanoseconds, of sshd and
+every session process, which clock ticks would miss for short runs), and the
 99th percentile of key to echo, each beside the cat floor.
 
 The sessions log in to a throwaway system account made for the run and
@@ -43,7 +45,6 @@ import time
 
 TYPING_SECONDS = 10.0
 KEY_PERIOD = 0.1
-TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def free_port():
@@ -165,19 +166,22 @@ def is_sshd(pid):
 
 
 def cpu_seconds(pids):
+    """Time on CPU of the processes, from the first field of their
+    /proc/PID/schedstat (nanoseconds); a process gone counts nothing."""
     total = 0
     for pid in pids:
         try:
-            fields = stat_fields(pid)
-            total += int(fields[11]) + int(fields[12])
+            with open(f"/proc/{pid}/schedstat") as f:
+                total += int(f.read().split()[0])
         except OSError:
             pass
-    return total / TICKS
+    return total / 1e9
 
 
 def measure(scratch, account, command, ready, sessions, cores):
     """Returns the memory per session in KiB ({"sshd", "command", "rss"}), the
-    CPU share of the cores in % and the echo latencies in s."""
+    CPU share of the cores in % (all, and the forced commands' part) and the
+    echo latencies in s."""
     sshd, port = start_sshd(scratch, command, cores)
     clients = []
     selector = selectors.DefaultSelector()
@@ -211,7 +215,8 @@ def measure(scratch, account, command, ready, sessions, cores):
             memory["rss"] += rss / sessions
         for c in clients:
             c.latencies.clear()
-        cpu_before = cpu_seconds([sshd.pid] + pids)
+        commands = [pid for pid in pids if not is_sshd(pid)]
+        cpu_before = cpu_seconds([sshd.pid] + pids), cpu_seconds(commands)
         start = time.monotonic()
         next_key = {c: start + random.uniform(0, KEY_PERIOD) for c in clients}
         while (now := time.monotonic()) < start + TYPING_SECONDS:
@@ -225,9 +230,9 @@ def measure(scratch, account, command, ready, sessions, cores):
         while time.monotonic() < end_wait and any(c.sent_at is not None for c in clients):
             pump(0.05)
         wall = time.monotonic() - start
-        cpu = cpu_seconds([sshd.pid] + pids) - cpu_before
+        cpu = cpu_seconds([sshd.pid] + pids) - cpu_before[0], cpu_seconds(commands) - cpu_before[1]
         latencies = [t for c in clients for t in c.latencies]
-        return memory, 100 * cpu / (wall * len(cores)), latencies
+        return memory, [100 * seconds / (wall * len(cores)) for seconds in cpu], latencies
     finally:
         # sshd's session processes are not in its process group: each is
         # stopped by its own id.
@@ -317,8 +322,10 @@ def main():
          f"{pss / floor_pss:.2f}"),
         (f"ssh: {where}, memory per session, RSS (sshd + game)", f"{memory['rss']:.0f} KiB",
          f"(reported) cat floor {floor_memory['rss']:.0f} KiB", f"{memory['rss'] / floor_memory['rss']:.2f}"),
-        (f"ssh: {where}, 10 keys/s each: CPU of the cores", f"{cpu:.1f} %",
-         f"(reported) cat floor {floor_cpu:.1f} %", f"{cpu / floor_cpu:.2f}" if floor_cpu else "-"),
+        (f"ssh: {where}, 10 keys/s each: CPU of the cores (sshd + game)",
+         f"{cpu[0]:.1f} % ({cpu[0] - cpu[1]:.1f} + {cpu[1]:.1f})",
+         f"(reported) cat floor {floor_cpu[0]:.1f} % ({floor_cpu[0] - floor_cpu[1]:.1f} + {floor_cpu[1]:.1f})",
+         f"{cpu[0] / floor_cpu[0]:.2f}" if floor_cpu[0] else "-"),
         (f"ssh: {where}, key to echo, 99th percentile ({len(latencies)} keys)", f"{p99:.2f} ms",
          f"(reported) cat floor {floor_p99:.2f} ms", f"{p99 / floor_p99:.2f}"),
     ]
