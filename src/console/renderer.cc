@@ -70,23 +70,51 @@ CursorStyle cursorStyleFor(std::string_view term) {
   return term == "linux" || term.starts_with("linux-") ? CursorStyle::LinuxConsole : CursorStyle::Decscusr;
 }
 
-EraseFill eraseFillFor(const ColorEnvironment& environment) {
+std::optional<EraseFill> eraseFillFromEnvironment(const ColorEnvironment& environment) {
   // tmux erases in the background in force too, but keeps what it erased as
   // cleared cells in its default foreground, which capture-pane and copy mode
   // do not report: the pane would no longer hold the screen cell for cell.
   // Checked first: whichever multiplexer is innermost, one of them is tmux.
   if (!environment.tmux.empty()) return EraseFill::DefaultBackground;
   const std::string_view term = environment.term;
-  if (!environment.screenSession.empty() || term.starts_with("screen")) {
+  // GNU screen without bce fills erased cells with the colour of the
+  // terminal around it; screen names its bce in the TERM it sets.
+  if (!environment.screenSession.empty()) {
     return contains(term, "bce") ? EraseFill::CurrentBackground : EraseFill::DefaultBackground;
   }
-  for (std::string_view family : {"xterm", "vte", "gnome", "kitty", "rxvt", "st", "linux"}) {
-    // The family alone or with a variant after a dash ("st-256color", not "stterm").
-    if (term == family ||
-        (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-')) {
-      return EraseFill::CurrentBackground;
-    }
+  if (term.starts_with("screen") || term.starts_with("tmux")) return EraseFill::DefaultBackground;
+  if (environment.linuxConsole) return EraseFill::CurrentBackground;
+  return std::nullopt;
+}
+
+namespace {
+
+// Whether an answer names a terminal whose erase paints the background in
+// force: XTVERSION's name, or an identity in the secondary attributes that
+// only one terminal gives (65 VTE, 85 rxvt-unicode; the numbers of VT
+// models that others claim tell nothing).
+bool answerNamesBce(const TerminalAnswer& answer) {
+  for (std::string_view name : {"XTerm(", "kitty(", "foot(", "VTE(", "WezTerm ", "Konsole ", "mlterm(",
+                                "alacritty(", "iTerm2 ", "ghostty "}) {
+    if (answer.version().starts_with(name)) return true;
   }
+  return answer.secondaryId() == 65 || answer.secondaryId() == 85;
+}
+
+// GNU screen (83, "S") and tmux (84, "T", and its XTVERSION) answer for
+// themselves, whatever terminal is around them.
+bool answerNamesMultiplexer(const TerminalAnswer& answer) {
+  return answer.secondaryId() == 83 || answer.secondaryId() == 84 || answer.version().starts_with("tmux");
+}
+
+}  // namespace
+
+EraseFill eraseFillFor(const ColorEnvironment& environment, const TerminalAnswer& answer) {
+  if (auto settled = eraseFillFromEnvironment(environment)) return *settled;
+  if (answerNamesMultiplexer(answer)) return EraseFill::DefaultBackground;
+  // rxvt-unicode's own COLORTERM ("rxvt", "rxvt-xpm") counts as its word.
+  const bool emulatorSaidSo = !environment.emulator.empty() || environment.colorTerm.starts_with("rxvt");
+  if (answerNamesBce(answer) || emulatorSaidSo) return EraseFill::CurrentBackground;
   return EraseFill::DefaultBackground;
 }
 

@@ -281,6 +281,23 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
   });
 }
 
+// The answers to the terminal query are no keys, whenever they come: right
+// after it, between keys, or after a key has been typed at a prompt.
+TEST(KeyDecoder, TerminalAnswersTypeNothing) {
+  expectTable({
+      {"\x1b[?64;1;2;6;9;15;18;21;22cx", "'x'"},      // primary device attributes
+      {"\x1b[>41;379;0cx", "'x'"},                     // secondary
+      {"a\x1bP>|XTerm(379)\x1b\\b", "'a' 'b'"},       // XTVERSION
+      {"\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c\r", "Enter"},
+      {"\x1b]11;rgb:0000/0000/0000\x07x", "'x'"},     // an OSC answer, ended by BEL
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\x", "'x'"},  // or by ST
+      {"\x1bP1$r0m\x18x", "'x'"},                     // cancelled by CAN
+      {"\x1bP>|kitty\x1b[D", "Left"},                 // ended by a new sequence
+      {"\x1bP", "Bell"},                              // Alt+P alone
+      {"\x1b]", "Bell"},                              // Alt+] alone
+  });
+}
+
 // Every key of line input's key table, as each terminal sends it in normal
 // and in application cursor-key mode. nullptr: the terminal sends nothing
 // that tells the key apart (the Linux console has no Ctrl+arrows; st sends
@@ -442,7 +459,8 @@ TEST_F(KeyDecoderTiming, UnfinishedSequencesAreSettledAtTheDeadline) {
     const char* keys;
   };
   for (const Case c : {Case{"\x1b[", "Bell"}, Case{"\x1bO", "Bell"}, Case{"\x1b\x1b", "Escape Escape"},
-                       Case{"\x1b[1;5", ""}, Case{"\x1b[[", ""}, Case{"\xE2\x82", "Bell"}}) {
+                       Case{"\x1b[1;5", ""}, Case{"\x1b[[", ""}, Case{"\xE2\x82", "Bell"},
+                       Case{"\x1bP", "Bell"}, Case{"\x1bP>|XTerm(3", ""}, Case{"\x1bP>|x\x1b", ""}}) {
     KeyDecoder fresh;
     std::vector<Key> keys;
     fresh.feed(c.bytes, 0, keys);
