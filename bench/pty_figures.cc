@@ -32,13 +32,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -307,7 +307,8 @@ void measureSystemCalls(const std::string& game) {
     catKeys = typeCountedKeys(child);
   }
   if (gameKeys && catKeys) {
-    const double perKey = static_cast<double>(callsBetween(gameLog, gameKeys->first, gameKeys->second)) / kCountedKeys;
+    const double perKey =
+        static_cast<double>(callsBetween(gameLog, gameKeys->first, gameKeys->second)) / kCountedKeys;
     const double cat = static_cast<double>(callsBetween(catLog, catKeys->first, catKeys->second)) / kCountedKeys;
     FigureRow row = atMost(figure + ", game against cat", perKey, 4, "", "<= 4 (cat: " + fixed(cat, 2) + ")");
     row.measured = fixed(perKey, 2) + " / " + fixed(cat, 2);

@@ -21,7 +21,8 @@ namespace kart::bench {
 std::int64_t monotonicNanos();
 
 // What xterm 379 answers to XTVERSION and the two device attributes.
-inline constexpr std::string_view kXtermAnswer = "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;18;21;22c";
+inline constexpr std::string_view kXtermAnswer =
+    "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;18;21;22c";
 
 class PtyChild {
  public:

@@ -56,9 +56,9 @@ struct ColorEnvironment {
 // inherits them from the emulator around it, so they count only where no
 // multiplexer is seen.
 inline constexpr std::string_view kEmulatorVariables[] = {
-    "XTERM_VERSION", "VTE_VERSION",  "KITTY_WINDOW_ID", "ALACRITTY_WINDOW_ID", "ALACRITTY_SOCKET",
-    "ALACRITTY_LOG", "KONSOLE_VERSION", "WT_SESSION",  "WEZTERM_PANE",        "MLTERM",
-    "ITERM_SESSION_ID"};
+    "XTERM_VERSION",    "VTE_VERSION",   "KITTY_WINDOW_ID", "ALACRITTY_WINDOW_ID",
+    "ALACRITTY_SOCKET", "ALACRITTY_LOG", "KONSOLE_VERSION", "WT_SESSION",
+    "WEZTERM_PANE",     "MLTERM",        "ITERM_SESSION_ID"};
 
 // The colour mode the environment asks for: NO_COLOR set and not empty means
 // no colour; COLORTERM truecolor or 24bit means 24-bit colour, except inside
@@ -127,6 +127,22 @@ class Renderer {
     bool operator==(const Place&) const = default;
   };
 
+  using Cells = std::array<std::array<ScreenCell, kColumns>, kRows>;
+  // Writes the cells of `next` that differ from what is shown, from cell
+  // `from` (row-major, 0-based) on. `full`: every cell is written, but for
+  // what the window's erase left. `restTried`: the erase of the rest of the
+  // screen was weighed already.
+  void writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried);
+  // Where the erase paints the background in force: clears the changed
+  // blanks from (row, column) on with an erase where that is shorter than
+  // writing them, and says up to which column of the row it dealt with them.
+  int writeBlankRun(std::string& out, const Cells& next, int row, int column);
+  // The same for the whole rest of the screen, which is one blank.
+  void writeBlankRest(std::string& out, const Cells& next, int from);
+  // Whether an erase from cell `from` to the window's end paints only what
+  // the screen has there: the screen's own cells, or beyond them (a larger
+  // window) the black the window was cleared to.
+  bool mayEraseBeyond(const ScreenCell& blank, bool rows) const;
   void clearWindow(std::string& out);
   void blankBeyondScreen(std::string& out);
   void writeCell(std::string& out, int row, int column, const ScreenCell& cell);
@@ -137,13 +153,15 @@ class Renderer {
   std::string attributeSequence(const std::optional<Attributes>& from, const ScreenCell& cell) const;
   // Whether the cell looks exactly like one the full repaint's erase leaves.
   bool isEraseBlank(const ScreenCell& cell) const;
+  // Whether an erase in the cell's own colours leaves exactly that cell.
+  bool isErasable(const ScreenCell& cell) const;
   void appendColor(std::string& out, int pcColor, bool background) const;
 
   ColorMode colors_;
   CursorStyle cursorStyle_;
   EraseFill erase_;
   bool known_ = false;  // whether shown_ and the fields below describe the terminal
-  std::array<std::array<ScreenCell, kColumns>, kRows> shown_{};
+  Cells shown_{};
   // What the terminal is known to be in; nullopt where it is not known.
   std::optional<Place> cursor_;
   std::optional<Attributes> attributes_;

@@ -19,7 +19,8 @@ constexpr std::string_view kPrimaryStart = "\x1b[?";
 // its final 'c'), or npos when it is not one (yet): a number first, then
 // numbers and ';'.
 std::size_t attributesEnd(std::string_view text, std::size_t from) {
-  if (from >= text.size() || std::isdigit(static_cast<unsigned char>(text[from])) == 0) return std::string_view::npos;
+  if (from >= text.size() || std::isdigit(static_cast<unsigned char>(text[from])) == 0)
+    return std::string_view::npos;
   std::size_t i = from;
   while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || text[i] == ';')) ++i;
   return i < text.size() && text[i] == 'c' ? i + 1 : std::string_view::npos;

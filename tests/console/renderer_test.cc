@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <tuple>
@@ -164,6 +165,80 @@ TEST(FirstFrame, OnABceTerminalOnlyWhatIsNotBlankIsWritten) {
             "\x1b[0;37;40m\x1b[H\x1b[2J\x1b[3;5H\x1b[32mBem-vindo\x1b[?25l");
   const std::string full = Renderer(ColorMode::Standard16).render(screen);
   EXPECT_EQ(std::count(full.begin(), full.end(), ' '), 80 * 25 - 9);
+}
+
+// Where the erase paints the background in force, blanks that replace old
+// text are cleared with an erase when that is shorter: ECH inside a line, EL
+// to its end, ED to the end of the screen, each in the blank's own colours;
+// the terminal then holds exactly the screen. Elsewhere blanks are written.
+TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
+  auto text = [](TextScreen& screen, int row, int column, std::string_view words, Colour background = Colour::Black) {
+    screen.moveCursor(row, column);
+    screen.setColors(Colour::LightGrey, background);
+    screen.printText(Text(words.begin(), words.end()), false);
+  };
+  TextScreen before;
+  before.showCursor(false);
+  for (int row = 2; row <= 24; row += 2) text(before, row, 1, "Uma linha de texto longa o bastante para que apaga-la compense");
+  text(before, 25, 10, "Rodape");
+
+  struct Case {
+    const char* name;
+    std::function<void(TextScreen&)> change;
+    std::string_view erase;  // the erase the change takes on a bce terminal
+  };
+  const Case cases[] = {
+      {"EndOfALine", [&](TextScreen& s) { text(s, 4, 10, std::string(70, ' ')); }, "\x1b[K"},
+      {"InsideALine", [&](TextScreen& s) { text(s, 6, 5, std::string(40, ' ')); }, "\x1b[40X"},
+      {"RestOfTheScreen", [](TextScreen& s) { s.clearScreen(); }, "\x1b[J"},
+      {"InABlue", [&](TextScreen& s) { text(s, 8, 1, std::string(80, ' '), Colour::Blue); }, "\x1b[44m\x1b[K"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextScreen after = before;
+    c.change(after);
+    for (const Terminal& terminal : {kBce, kNoBce}) {
+      Renderer r(ColorMode::Standard16, CursorStyle::Decscusr, terminal.erase);
+      VtInterpreter vt(25, 80);
+      feedAs(terminal, vt, r.render(before));
+      const std::string out = r.render(after);
+      vt.feed(out);
+      expectShows(vt, after, ColorMode::Standard16);
+      EXPECT_TRUE(vt.unknown().empty());
+      const bool erased = out.find("\x1b[K") != std::string::npos || out.find("\x1b[J") != std::string::npos ||
+                          out.find('X') != std::string::npos;
+      if (terminal.erase == EraseFill::CurrentBackground) {
+        EXPECT_NE(out.find(c.erase), std::string::npos) << ::testing::PrintToString(out);
+        EXPECT_LT(out.size(), 40u) << ::testing::PrintToString(out);
+      } else {
+        EXPECT_FALSE(erased) << ::testing::PrintToString(out);
+      }
+    }
+  }
+}
+
+// In a window larger than the screen an erase to the end of the line or the
+// screen would paint beyond it: only a black one is used there, and ECH,
+// which stops at the screen's edge, for another colour.
+TEST(Renderer, BeyondTheScreenAnEraseLeavesTheWindowBlack) {
+  TextScreen before;
+  before.showCursor(false);
+  before.moveCursor(8, 1);
+  before.printText(Text(80, 'x'), false);
+  TextScreen after = before;
+  after.moveCursor(8, 1);
+  after.setColors(Colour::LightGrey, Colour::Blue);
+  after.printText(Text(80, ' '), false);
+  Renderer r(ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::CurrentBackground);
+  r.setWindowSize(30, 100);
+  VtInterpreter vt(30, 100);
+  vt.feed(r.render(before));
+  const std::string out = r.render(after);
+  vt.feed(out);
+  expectShows(vt, after, ColorMode::Standard16);
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_NE(out.find("\x1b[80X"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_EQ(vt.cell(8, 81).background, VtColor::ansi(0));
 }
 
 TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColour) {
