@@ -64,7 +64,7 @@ constexpr KeyRow kEnd = same(KeyCode::End, KeyCode::DeleteToEnd);
 constexpr KeyRow kInsert = same(KeyCode::Insert);
 constexpr KeyRow kDelete = same(KeyCode::Delete);
 constexpr KeyRow kPage = kBellRow;  // PgUp and PgDn, with or without Ctrl
-constexpr KeyRow kEnter = same(KeyCode::Enter, KeyCode::Nothing);
+constexpr KeyRow kEnter = same(KeyCode::Enter, KeyCode::InsertOff);
 constexpr KeyRow kTab{Key::of(KeyCode::Tab), kBell, kBell};  // Shift+Tab rings
 constexpr KeyRow kEscape = same(KeyCode::Escape);
 constexpr KeyRow kBackspace{Key::of(KeyCode::Backspace), Key::of(KeyCode::Backspace), Key::typed(127)};
@@ -81,7 +81,7 @@ constexpr std::array<Key, 32> kControlKeys = {
     kBell,                          // 07 Ctrl+G
     Key::of(KeyCode::Backspace),    // 08 Ctrl+H, and Ctrl+Backspace on most terminals
     Key::of(KeyCode::Tab),          // 09 Tab, Ctrl+I
-    Key::of(KeyCode::Nothing),      // 0A Ctrl+J
+    Key::of(KeyCode::InsertOff),      // 0A Ctrl+J
     Key::of(KeyCode::Home),         // 0B Ctrl+K
     kBell,                          // 0C Ctrl+L
     Key::of(KeyCode::Enter),        // 0D Enter, Ctrl+M

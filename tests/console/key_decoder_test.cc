@@ -20,7 +20,7 @@ std::string describe(const std::vector<Key>& keys) {
   static constexpr const char* kNames[] = {
       "Character", "Enter",     "Backspace", "Delete", "Left",   "Right",   "Home",
       "End",       "WordLeft",  "WordRight", "DeleteToEnd", "Escape", "Insert", "Tab",
-      "Legend",    "Nothing",   "Break",     "FunctionKey", "Bell"};
+      "Legend",    "InsertOff",   "Break",     "FunctionKey", "Bell"};
   std::string out;
   for (const Key& key : keys) {
     if (!out.empty()) out += ' ';
@@ -73,7 +73,7 @@ TEST(KeyDecoder, ControlBytesFollowTheCtrlKeyColumn) {
   expectTable({
       {"\x01", "#1"},          {"\x02", "WordLeft"},   {"\x03", "Break"},       {"\x04", "#4"},
       {"\x05", "DeleteToEnd"}, {"\x06", "WordRight"},  {"\x07", "Bell"},        {"\x08", "Backspace"},
-      {"\x09", "Tab"},         {"\x0a", "Nothing"},    {"\x0b", "Home"},        {"\x0c", "Bell"},
+      {"\x09", "Tab"},         {"\x0a", "InsertOff"},    {"\x0b", "Home"},        {"\x0c", "Bell"},
       {"\x0d", "Enter"},       {"\x0e", "End"},        {"\x0f", "#15"},         {"\x10", "#16"},
       {"\x11", "#17"},         {"\x12", "Insert"},     {"\x13", "#19"},         {"\x14", "Legend"},
       {"\x15", "Escape"},      {"\x16", "#22"},        {"\x17", "#23"},         {"\x18", "#24"},
@@ -240,8 +240,8 @@ TEST(KeyDecoder, AltKeysRing) {
 
 TEST(KeyDecoder, ExtendedKeyReports) {
   expectTable({
-      {"\x1b[27;5;13~", "Nothing"},  // Ctrl+Enter, xterm modifyOtherKeys
-      {"\x1b[13;5u", "Nothing"},     // Ctrl+Enter, kitty and tmux extended keys
+      {"\x1b[27;5;13~", "InsertOff"},  // Ctrl+Enter, xterm modifyOtherKeys
+      {"\x1b[13;5u", "InsertOff"},     // Ctrl+Enter, kitty and tmux extended keys
       {"\x1b[13;2u", "Enter"},       // Shift+Enter
       {"\x1b[127;5u", "#127"},       // Ctrl+Backspace types character 127
       {"\x1b[127u\x1b[9u\x1b[27u", "Backspace Tab Escape"},
