@@ -473,8 +473,12 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
     }
     bool readMore = !endOfInput_;
     if (piped) {
-      readMore = readMore && kind != WaitKind::Pause;
-      if (kind != WaitKind::Pause && piped_.take(kind, bytes) == PipedKeys::Take::Taken) return InputEvent::Bytes;
+      switch (piped_.next(kind, deadlineNanos.has_value(), bytes)) {
+        case PipedKeys::Next::Bytes: return InputEvent::Bytes;
+        case PipedKeys::Next::EndOfInput: return InputEvent::EndOfInput;
+        case PipedKeys::Next::ReadMore: break;
+        case PipedKeys::Next::WaitForDeadline: readMore = false; break;
+      }
     }
     // Once input has ended, a timed wait (a pause) still lasts its time,
     // so the keys already read are answered first; only a wait for a key
