@@ -31,6 +31,10 @@ std::size_t attributesEnd(std::string_view text, std::size_t from) {
 void TerminalAnswer::read(std::string_view bytes) {
   received_ += bytes;
   scan();
+  // Keys typed while an answer is awaited: only the latest bytes can still
+  // hold the start of one.
+  constexpr std::size_t kKept = 256;
+  if (received_.size() > 2 * kKept) received_.erase(0, received_.size() - kKept);
 }
 
 void TerminalAnswer::scan() {

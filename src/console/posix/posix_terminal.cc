@@ -252,6 +252,28 @@ void PosixTerminal::askTheTerminal() {
     typedAhead_ += received;  // the key decoder drops the answers in it
   }
   renderer_.setEraseFill(eraseFillFor(asked, answer));
+  if (!answer.complete() && writeError_ == 0) lateAnswer_ = answer;
+}
+
+void PosixTerminal::noteLateAnswer(std::string_view received) {
+  if (!lateAnswer_) return;
+  lateAnswer_->read(received);
+  if (lateAnswer_->complete()) lateAnswer_.reset();
+}
+
+void PosixTerminal::awaitLateAnswer() {
+  const std::int64_t deadline = monotonicNanos() + kLateAnswerWaitNanos;
+  while (lateAnswer_ && monotonicNanos() < deadline) {
+    pollfd fd{input_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, millisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[512];
+    const ssize_t n = ::read(input_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    noteLateAnswer(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
 }
 
 void PosixTerminal::giveTerminalBack(std::string_view lastFrame) {
@@ -264,6 +286,7 @@ void PosixTerminal::giveTerminalBack(std::string_view lastFrame) {
     out += resetSequence(lastScreen_);
     writeAll(out);
     if (inputIsTerminal_ && !shellModes_) {
+      awaitLateAnswer();
       // At once, not after the output drains, which a stalled terminal never does.
       ::tcflush(input_, TCIFLUSH);
       if (::tcsetattr(input_, TCSANOW, &saved_) == 0) shellModes_ = true;
@@ -510,6 +533,7 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
         piped_.received(received);
         continue;
       }
+      noteLateAnswer(received);
       bytes += received;
       return InputEvent::Bytes;
     }

@@ -53,6 +53,9 @@ class PosixTerminal : public TerminalDevice {
   // How long the terminal is given to answer the query before the first
   // frame. An answer that comes later is dropped by the key decoder.
   static constexpr std::int64_t kAnswerWaitNanos = 200'000'000;
+  // How long the terminal is given at the end, or before a suspend, to
+  // finish an answer that has not come in full, so that it reaches no shell.
+  static constexpr std::int64_t kLateAnswerWaitNanos = 250'000'000;
 
   // Standard input and output, colours and cursor style from TERM and
   // COLORTERM, what an erase leaves from the environment and, where that
@@ -116,6 +119,11 @@ class PosixTerminal : public TerminalDevice {
   // Sends the query and reads the answer, for at most kAnswerWaitNanos;
   // what else was typed meanwhile waits in typedAhead_.
   void askTheTerminal();
+  // Follows an answer that came late in what is read, until it is complete.
+  void noteLateAnswer(std::string_view received);
+  // Reads and drops input until a late answer is complete, for at most
+  // kLateAnswerWaitNanos.
+  void awaitLateAnswer();
   void readWindowSize();
   bool windowTooSmall() const;
   std::string smallWindowNotice() const;
@@ -140,6 +148,7 @@ class PosixTerminal : public TerminalDevice {
   PipedKeys piped_;  // input that is not a terminal, read ahead of the game
   std::optional<ColorEnvironment> askedEnvironment_;  // not asked yet, and to be
   std::string typedAhead_;                            // read while waiting for the answer
+  std::optional<TerminalAnswer> lateAnswer_;          // an answer not yet complete after the wait
   bool bellPending_ = false;
   bool noticeShown_ = false;
   int windowRows_ = 0;  // 0 while the size is not known

@@ -869,30 +869,41 @@ TEST_F(PseudoTerminal, TheAnswerOrTheEnvironmentPicksTheFirstFrame) {
   }
 }
 
-// An answer that comes after the wait types nothing at the prompt; keys
-// typed behind an answer in time are kept.
+// An answer that comes after the wait types nothing at the prompt, nor,
+// coming as the game ends, at the shell's; keys typed behind an answer in
+// time are kept.
 TEST_F(PseudoTerminal, AnswersTypeNothingWhenEverTheyCome) {
   static constexpr ColorEnvironment kTermAlone{.term = "xterm-256color"};
   static constexpr std::string_view kAnswer = "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1c";
-  for (const bool late : {true, false}) {
-    SCOPED_TRACE(late ? "late" : "in time");
+  enum class When { InTime, AtThePrompt, AsTheGameEnds };
+  for (const When when : {When::InTime, When::AtThePrompt, When::AsTheGameEnds}) {
+    SCOPED_TRACE(static_cast<int>(when));
     const pid_t child = spawn([] { readNameAndExpect("Jo"_cp, kTermAlone); });
     ASSERT_GT(child, 0);
     readUntil(kTerminalQuery);
-    if (!late) {
+    if (when == When::InTime) {
       const std::string answerAndKey = std::string(kAnswer) + "J";
       ASSERT_GT(write(master_, answerAndKey.data(), answerAndKey.size()), 0);
     }
     readUntil("Digite seu nome: ");
-    if (late) {
+    if (when == When::AtThePrompt) {
       ASSERT_GT(write(master_, kAnswer.data(), kAnswer.size()), 0);
+      ASSERT_EQ(write(master_, "J", 1), 1);
+    }
+    if (when == When::AsTheGameEnds) {
       ASSERT_EQ(write(master_, "J", 1), 1);
     }
     readUntil("J");
     ASSERT_EQ(write(master_, "o\r", 2), 2);
+    if (when == When::AsTheGameEnds) {
+      std::this_thread::sleep_for(50ms);
+      ASSERT_GT(write(master_, kAnswer.data(), kAnswer.size()), 0);
+    }
     const int status = waitFor(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    drain(20ms);
+    // The shell's terminal, echoing again, shows none of it.
+    const std::string after = drain(50ms);
+    EXPECT_EQ(after.find("XTerm"), std::string::npos) << ::testing::PrintToString(after);
   }
 }
 
