@@ -7,6 +7,9 @@
 //   save the termios (each time the -> put it back at once, typed-ahead keys
 //     terminal is taken)              dropped (they do not reach the shell)
 //   raw mode                       -> (the saved termios, above)
+//   the terminal asked what it is  -> an answer still missing awaited a
+//     (the first time, where the      moment, so that it reaches no shell
+//     environment does not tell)
 //   the modes of terminal_modes.h  -> undone, last first
 //   window cleared                 -> SGR reset, default cursor shape, cursor
 //                                     where the screen's cursor is; the last
