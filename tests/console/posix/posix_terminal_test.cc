@@ -838,8 +838,10 @@ TEST_F(PseudoTerminal, TheAnswerOrTheEnvironmentPicksTheFirstFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The terminal's side: the query read, and answered.
     std::string sent;
     std::thread terminalSide([&] {
+      if (!c.asked) return;
       sent = readUntil(kTerminalQuery);
       if (c.answer != nullptr) {
         ASSERT_GT(write(master_, c.answer, std::strlen(c.answer)), 0);
@@ -855,6 +857,7 @@ TEST_F(PseudoTerminal, TheAnswerOrTheEnvironmentPicksTheFirstFrame) {
         EXPECT_LT(waited, 150ms) << "the wait ends with the answer";
       }
       terminalSide.join();
+      sent += drain(20ms);
       EXPECT_EQ(sent.find(kTerminalQuery) != std::string::npos, c.asked);
       terminal.present(greetingScreen());
       const std::string frame = drain();
