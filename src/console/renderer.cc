@@ -81,13 +81,14 @@ std::optional<EraseFill> eraseFillFromEnvironment(const ColorEnvironment& enviro
   // do not report: the pane would no longer hold the screen cell for cell.
   // Checked first: whichever multiplexer is innermost, one of them is tmux.
   if (!environment.tmux.empty()) return EraseFill::DefaultBackground;
-  const std::string_view term = environment.term;
   // GNU screen without bce fills erased cells with the colour of the
-  // terminal around it; screen names its bce in the TERM it sets.
-  if (!environment.screenSession.empty()) {
-    return contains(term, "bce") ? EraseFill::CurrentBackground : EraseFill::DefaultBackground;
+  // terminal around it, and with its bce on (TERM screen-bce) it still does
+  // where that terminal's terminfo has no bce (tmux's, measured): a TERM
+  // naming bce, which a screenrc may also set without it, is not enough.
+  const std::string_view term = environment.term;
+  if (!environment.screenSession.empty() || term.starts_with("screen") || term.starts_with("tmux")) {
+    return EraseFill::DefaultBackground;
   }
-  if (term.starts_with("screen") || term.starts_with("tmux")) return EraseFill::DefaultBackground;
   if (environment.linuxConsole) return EraseFill::CurrentBackground;
   return std::nullopt;
 }

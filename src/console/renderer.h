@@ -68,11 +68,10 @@ inline constexpr std::string_view kEmulatorVariables[] = {
 ColorMode colorModeFor(const ColorEnvironment& environment);
 CursorStyle cursorStyleFor(std::string_view term);
 // What an erase leaves, where the environment alone settles it: inside tmux
-// (TMUX set) or under a TERM of screen or tmux without GNU screen's STY (a
-// multiplexer seen only through its TERM, after ssh or sudo) every cell is
-// painted; inside GNU screen (STY set) erases paint the background in force
-// only with its bce on, which screen then names in its TERM; the kernel's
-// console erases in it. Elsewhere nothing is settled: the terminal is asked.
+// (TMUX set), inside GNU screen (STY set, whatever its TERM and its bce) and
+// under a TERM of screen or tmux (a multiplexer seen only through its TERM,
+// after ssh or sudo) every cell is painted; the kernel's console erases in
+// the background in force. Elsewhere nothing is settled: the terminal is asked.
 std::optional<EraseFill> eraseFillFromEnvironment(const ColorEnvironment& environment);
 // What an erase leaves, from the environment and what the terminal answered
 // (an empty answer where it was not asked, or said nothing in time). An

@@ -96,16 +96,28 @@ TEST(FirstFrameInTmux, ThePaneHoldsEveryCellOfTheScreen) {
 // GNU screen with `term xterm-256color` (common advice for 256 colours) and
 // without bce fills erased cells with the colour of the terminal around it.
 // After sudo, su - or ssh, STY is gone and TERM names xterm: screen's own
-// answer to the game's query tells it apart, and every cell is painted black.
-TEST(FirstFrameInGnuScreen, WithAnXtermTermAndStyLostEveryCellIsBlack) {
+// answer to the game's query tells it apart. With its bce on (TERM
+// screen-bce) screen still leaves erased cells in the outer colours where
+// the outer terminal's terminfo has no bce, as tmux's has not. Either way
+// every cell is painted black.
+struct InsideGnuScreen {
+  const char* name;
+  const char* screenrc;
+  const char* environment;  // for the game, inside screen
+};
+void PrintTo(const InsideGnuScreen& c, std::ostream* out) { *out << c.name; }
+
+class FirstFrameInGnuScreen : public ::testing::TestWithParam<InsideGnuScreen> {};
+
+TEST_P(FirstFrameInGnuScreen, EveryCellIsBlack) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
   testing::ScratchFolder folder;
   const std::string rc = folder.path() + "/screenrc";
-  std::ofstream(rc) << "term xterm-256color\nstartup_message off\n";
+  std::ofstream(rc) << GetParam().screenrc << "startup_message off\n";
   TmuxSession::Options options;
   options.shell = "screen -c '" + rc + "' /bin/sh";
-  options.environment = "-u STY -u TMUX TERM=xterm-256color";
+  options.environment = GetParam().environment;
   TmuxSession game(options);
   auto cellsNotBlack = [&] {
     const testing::VtInterpreter pane = game.screen(true);
@@ -122,6 +134,14 @@ TEST(FirstFrameInGnuScreen, WithAnXtermTermAndStyLostEveryCellIsBlack) {
   game.keys({"3", "Enter"});
   EXPECT_EQ(game.waitForExit(), 0) << game.errors();
 }
+
+// TMUX, inherited from the tmux around screen, is dropped: the terminal
+// around screen stands for any.
+INSTANTIATE_TEST_SUITE_P(
+    Screenrcs, FirstFrameInGnuScreen,
+    ::testing::Values(InsideGnuScreen{"XtermTermAndStyLost", "term xterm-256color\n", "-u STY -u TMUX"},
+                      InsideGnuScreen{"BceOn", "defbce on\n", "-u TMUX"}),
+    testing::CaseName());
 
 TEST(DumbTerminal, IsRefusedWithOneLineBeforeTheTerminalIsTouched) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";

@@ -573,11 +573,12 @@ TEST(Renderer, EraseFillFromTheEnvironmentAndTheAnswer) {
        {.term = "screen-bce", .screenSession = "1.pts-0.host", .tmux = "/tmp/tmux-1000/default,99,0"}, {}, paint},
       {"TmuxTermOverSsh", {.term = "tmux-256color"}, {}, paint},
       {"ScreenTermInheritingVte", {.term = "screen", .emulator = "VTE_VERSION"}, {}, paint},
-      // GNU screen: only with its bce on, which it names in its TERM.
+      // GNU screen, even with its bce on: the terminal around it may still
+      // show erased cells in its own colours.
       {"Screen", {.term = "screen.xterm-256color", .screenSession = "1.pts-0.host"}, {}, paint},
       {"ScreenUnderXtermTerm",
        {.term = "xterm-256color", .screenSession = "1.pts-0.host", .emulator = "XTERM_VERSION"}, {}, paint},
-      {"ScreenWithBce", {.term = "screen-bce", .screenSession = "1.pts-0.host"}, {}, bce},
+      {"ScreenWithBce", {.term = "screen-bce", .screenSession = "1.pts-0.host"}, {}, paint},
       // The answer: a terminal that names itself...
       {"XtermAnswers", {.term = "xterm-256color"}, {"\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2c"}, bce},
       {"KittyAnswers", {.term = "xterm-kitty"}, {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?62;c"}, bce},

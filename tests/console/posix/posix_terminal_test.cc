@@ -834,7 +834,8 @@ TEST_F(PseudoTerminal, TheAnswerOrTheEnvironmentPicksTheFirstFrame) {
       {"VteSaysNothing", {.term = "xterm-256color", .emulator = "VTE_VERSION"}, nullptr, true, true},
       {"NobodyAnswers", {.term = "xterm-256color"}, nullptr, true, false},
       {"InsideTmux", {.term = "tmux-256color", .tmux = "/tmp/tmux-1000/default,1,0"}, nullptr, false, false},
-      {"InsideScreenWithBce", {.term = "screen-bce", .screenSession = "1.pts-0.host"}, nullptr, false, true},
+      {"InsideScreenWithBce", {.term = "screen-bce", .screenSession = "1.pts-0.host"}, nullptr, false, false},
+      {"KernelConsole", {.term = "linux", .linuxConsole = true}, nullptr, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
