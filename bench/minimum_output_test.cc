@@ -114,6 +114,38 @@ TEST_F(MinimalWriterTest, ErasingOneTypedCharacterAtAPrompt) {
   EXPECT_EQ(cost.total(), std::string("\b \b").size());
 }
 
+// Old text replaced by blanks: an erase in the blank's colours where that
+// is shorter than the blanks. ECH within a line, EL to its end, ED to the end
+// of the screen.
+TEST_F(MinimalWriterTest, BlanksOverOldTextAreErased) {
+  for (int row = 2; row <= 20; row += 2) {
+    screen.moveCursor(row, 1);
+    screen.printText("Uma linha de texto, longa o bastante para que apaga-la compense mais", false);
+  }
+  writer.transition(screen);
+  struct Case {
+    const char* name;
+    int row, column, count;
+    std::string expected;  // the cheapest bytes for the change
+  };
+  const Case cases[] = {
+      {"InsideALine", 2, 5, 40, "\x1b[2;5H\x1b[40X"},
+      {"ToTheEndOfALine", 4, 10, 71, "\x1b[4;10H\x1b[K"},
+  };
+  for (const Case& c : cases) {
+    TextScreen next = screen;
+    next.moveCursor(c.row, c.column);
+    next.printText(Text(static_cast<std::size_t>(c.count), ' '), false);
+    MinimalWriter from = writer;
+    const TransitionCost cost = from.transition(next);
+    EXPECT_EQ(cost.total(), c.expected.size()) << c.name;
+    EXPECT_EQ(cost.eraseBytes, c.expected.size() - c.expected.find('H') - 1) << c.name;
+  }
+  TextScreen cleared = screen;
+  cleared.clearScreen();
+  EXPECT_EQ(writer.transition(cleared).total(), std::string("\x1b[2;1H\x1b[J").size() - 2);  // LF LF, then ED
+}
+
 TEST_F(MinimalWriterTest, ShowingAndHidingTheCursor) {
   screen.moveCursor(5, 5);
   screen.showCursor(true);

@@ -16,17 +16,29 @@
 //  - echo: a key byte written into the terminal until the first byte of its
 //    echo comes out, one key at a time with a pause between, as typed;
 //  - memory: the game's peak resident size after all that, against
-//    baseline_frame's once its frame is out.
+//    baseline_frame's once its frame is out;
+//  - first frame where the terminal is known (it answers the game's query
+//    as xterm does) and where it is not (nothing answers, TERM alone);
+//  - system calls per typed key, the game's at the title menu's prompt
+//    against cat's on a raw terminal, counted by strace (when installed)
+//    over the keys' stretch of time.
+//
+// The driver answers the game's query as xterm 379 does, except where said.
 //
 // Usage: pty_figures GAME BASELINE PAUSE_PROBE
 // Prints rows of the budget table (support/figure_table.h) on standard output.
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,8 +98,8 @@ struct FirstFrame {
   std::uint64_t peakKiB = 0;
 };
 
-FirstFrame firstFrameOf(const std::string& program) {
-  PtyChild child({program});
+FirstFrame firstFrameOf(const std::string& program, std::string_view answer = kXtermAnswer) {
+  PtyChild child({program}, "xterm-256color", answer);
   const std::int64_t giveUp = monotonicNanos() + 3 * kSeconds;
   std::uint64_t before = 0;
   do {
@@ -122,6 +134,11 @@ std::uint64_t measureStart(const std::string& game, const std::string& baseline)
     failed("start: exec to first frame", "a first frame did not arrive in 2 s");
     return baselineFrame.peakKiB;
   }
+  const FirstFrame unknown = firstFrameOf(game, "");
+  rows.push_back({"first frame, terminal known (it answers as xterm)", std::to_string(gameFrame.bytes) + " B",
+                  "(reported) the terminal's set-up and the query included", "-", Verdict::Reported});
+  rows.push_back({"first frame, terminal not known (TERM alone, no answer)", std::to_string(unknown.bytes) + " B",
+                  "(reported) every cell written", "-", Verdict::Reported});
   const double gameMedian = percentile(gameTimes, 50);
   const double baselineMedian = percentile(baselineTimes, 50);
   FigureRow start = atMost("start: exec to first frame, median of " + std::to_string(kStartRuns), gameMedian / 1e6,
@@ -213,6 +230,97 @@ void measureSession(const std::string& game, std::uint64_t baselinePeakKiB) {
   }
 }
 
+// --- system calls per key -------------------------------------------------------
+
+constexpr int kCountedKeys = 200;
+
+std::optional<std::string> programOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string candidate = folder + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The system calls strace logged (-ttt: "PID SECONDS.MICROS call(...") in
+// the given stretch of time; the second half of a call that a signal or
+// another thread interrupted, and signal lines, are not calls of their own.
+std::size_t callsBetween(const std::string& log, double from, double to) {
+  std::ifstream in(log);
+  std::size_t calls = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string pid;
+    double at = 0;
+    std::string call;
+    if (!(fields >> pid >> at >> call)) continue;
+    if (at < from || at > to || call.starts_with("<...") || call.starts_with("---") || call.starts_with("+++")) {
+      continue;
+    }
+    ++calls;
+  }
+  return calls;
+}
+
+// Types a digit and Backspace in turn, each after the echo of the one before.
+std::optional<std::pair<double, double>> typeCountedKeys(PtyChild& child) {
+  child.readFor(kSettle);
+  const double from = wallSeconds();
+  for (int i = 0; i < kCountedKeys; ++i) {
+    const std::uint64_t before = child.bytesRead();
+    child.send(i % 2 == 0 ? "1" : "\x7f");
+    if (!child.readUntil([&] { return child.bytesRead() > before; }, kSeconds)) return std::nullopt;
+    child.readFor(kBetweenKeys);
+  }
+  child.readFor(kSettle);
+  return std::pair{from, wallSeconds()};
+}
+
+void measureSystemCalls(const std::string& game) {
+  const std::string figure = "system calls per typed key (strace, " + std::to_string(kCountedKeys) + " keys)";
+  const auto strace = programOnPath("strace");
+  if (!strace) return failed(figure, "strace is not installed");
+  char folder[] = "/tmp/kart-syscalls-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return failed(figure, "no temporary folder");
+  const std::string gameLog = std::string(folder) + "/game.log";
+  const std::string catLog = std::string(folder) + "/cat.log";
+
+  std::optional<std::pair<double, double>> gameKeys;
+  {
+    PtyChild child({*strace, "-f", "-ttt", "-o", gameLog, game});
+    auto atPrompt = [&] { return child.rowHas(22, "Pressione o n") && child.screen().cursorVisible(); };
+    if (child.readUntil(atPrompt, 15 * kSeconds)) gameKeys = typeCountedKeys(child);
+    child.send("3\r");
+    child.waitExit(5 * kSeconds);
+  }
+  std::optional<std::pair<double, double>> catKeys;
+  {
+    // cat reads what a raw terminal gives it, key by key, and writes it back.
+    PtyChild child({"/bin/sh", "-c", "stty raw -echo && exec \"$0\" -f -ttt -o \"$1\" cat", *strace, catLog});
+    child.readFor(5 * kSettle);
+    catKeys = typeCountedKeys(child);
+  }
+  if (gameKeys && catKeys) {
+    const double perKey =
+        static_cast<double>(callsBetween(gameLog, gameKeys->first, gameKeys->second)) / kCountedKeys;
+    const double cat = static_cast<double>(callsBetween(catLog, catKeys->first, catKeys->second)) / kCountedKeys;
+    FigureRow row = atMost(figure + ", game against cat", perKey, 4, "", "<= 4 (cat: " + fixed(cat, 2) + ")");
+    row.measured = fixed(perKey, 2) + " / " + fixed(cat, 2);
+    rows.push_back(row);
+  } else {
+    failed(figure, gameKeys ? "cat did not echo" : "the game's prompt or echo did not come");
+  }
+  std::remove(gameLog.c_str());
+  std::remove(catLog.c_str());
+  ::rmdir(folder);
+}
+
 // --- pause_probe ---------------------------------------------------------------
 
 void measurePauses(const std::string& probe) {
@@ -245,6 +353,7 @@ int main(int argc, char** argv) {
     const std::uint64_t baselinePeak = kart::bench::measureStart(argv[1], argv[2]);
     kart::bench::measureSession(argv[1], baselinePeak);
     kart::bench::measurePauses(argv[3]);
+    kart::bench::measureSystemCalls(argv[1]);
   } catch (const std::exception& e) {
     std::cerr << "pty_figures: " << e.what() << "\n";
     return 2;

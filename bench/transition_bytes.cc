@@ -9,9 +9,11 @@
 // Usage: transition_bytes [--listing FILE] [--curses-log FILE]
 // Prints rows of the budget table: each menu redraw after the unmatched
 // answer against the minimum and against curses, the first frame against
-// curses (and, reported, as a full paint), and the totals of one race, the
-// season and the whole run. The listing has one line per transition; the
-// curses log is what curses wrote.
+// curses (and, reported, as a full paint), the transitions that write more
+// than curses on a terminal known to erase in black (none allowed; each one
+// listed) and, reported, on one that is not, the worst transition against
+// curses, and the totals of one race, the season and the whole run. The
+// listing has one line per transition; the curses log is what curses wrote.
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -132,6 +134,7 @@ struct Transition {
   std::string cause;
   std::string title;
   std::size_t rendered = 0;
+  std::size_t unknown = 0;  // on a terminal not known to erase in black: blanks written
   std::size_t curses = 0;
   TransitionCost minimum;
   bool cleared = false;  // the renderer cleared the window
@@ -163,11 +166,11 @@ FigureRow totalsRow(const std::string& figure, const Totals& totals) {
 
 void writeListing(const std::string& path, const std::vector<Transition>& transitions) {
   std::ofstream out(path);
-  out << "index\tseason\trace\tafter\tscreen\tgame\tminimum\tcurses\tcells\truns\n";
+  out << "index\tseason\trace\tafter\tscreen\tgame\tminimum\tcurses\tcells\truns\tgame, terminal not known\n";
   for (const Transition& t : transitions) {
     out << t.index << '\t' << t.season << '\t' << t.race << '\t' << t.cause << '\t' << t.title << '\t'
         << t.rendered << '\t' << t.minimum.total() << '\t' << t.curses << '\t' << t.minimum.changedCells << '\t'
-        << t.minimum.runs << '\n';
+        << t.minimum.runs << '\t' << t.unknown << '\n';
   }
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -188,13 +191,9 @@ int run(const char* cursesLog, const char* listing) {
   terminal.defaultLine = [&] { return career.season > firstSeason ? std::string("3") : std::string("1"); };
 
   std::vector<Transition> transitions;
-  // The first frame as a terminal whose erase leaves its own colours gets it.
-  std::size_t firstFullPaint = 0;
+  // Every frame as a terminal not known to erase in black gets it.
+  Renderer fullPaint(renderer.colorMode(), renderer.cursorStyle(), EraseFill::DefaultBackground);
   terminal.onPresent = [&](const TextScreen& screen) {
-    if (transitions.empty()) {
-      Renderer fullPaint(renderer.colorMode(), renderer.cursorStyle(), EraseFill::DefaultBackground);
-      firstFullPaint = fullPaint.render(screen).size();
-    }
     Transition t;
     t.index = transitions.size();
     t.season = static_cast<int>(career.season - firstSeason) + 1;
@@ -203,6 +202,7 @@ int run(const char* cursesLog, const char* listing) {
     t.title = screenTitle(screen);
     const std::string bytes = renderer.render(screen);
     t.rendered = bytes.size();
+    t.unknown = fullPaint.render(screen).size();
     t.cleared = bytes.find("\x1b[2J") != std::string::npos;
     t.curses = curses.show(screen);
     t.minimum = minimal.transition(screen);
@@ -253,25 +253,66 @@ int run(const char* cursesLog, const char* listing) {
   }
   const Transition& opening = transitions.front();
   const double cursesFirst = static_cast<double>(opening.curses);
-  FigureRow firstFrame = atMost("first frame, xterm (erase in black, blanks left to it)",
+  FigureRow firstFrame = atMost("first frame, terminal known to erase in black (xterm's answer)",
                                 static_cast<double>(opening.rendered), 1.5 * cursesFirst, "B",
                                 "<= 1.5 x curses (" + std::to_string(opening.curses) + " B); minimum " +
                                     std::to_string(opening.minimum.total()) + " B");
   firstFrame.ratio = fixed(static_cast<double>(opening.rendered) / cursesFirst, 2);  // against curses itself
   rows.push_back(firstFrame);
-  rows.push_back({"first frame, full paint (tmux, GNU screen without bce, others)",
-                  std::to_string(firstFullPaint) + " B", "(reported) curses " + std::to_string(opening.curses) + " B",
-                  fixed(static_cast<double>(firstFullPaint) / cursesFirst, 2), Verdict::Reported});
+  rows.push_back({"first frame, terminal not known (TERM alone; tmux; GNU screen without bce): every cell",
+                  std::to_string(opening.unknown) + " B",
+                  "(reported) curses " + std::to_string(opening.curses) + " B",
+                  fixed(static_cast<double>(opening.unknown) / cursesFirst, 2), Verdict::Reported});
+
+  // The later transitions that write more than curses: none where the
+  // terminal is known, each one listed; where it is not, counted.
+  std::vector<const Transition*> above;
+  std::size_t aboveUnknown = 0;
+  std::size_t excessUnknown = 0;
+  const Transition* worstAgainstCurses = nullptr;
+  for (const Transition& t : transitions) {
+    if (t.index == 0) continue;
+    if (t.rendered > t.curses) above.push_back(&t);
+    if (t.unknown > t.curses) {
+      ++aboveUnknown;
+      excessUnknown += t.unknown - t.curses;
+    }
+    if (t.curses > 0 && (worstAgainstCurses == nullptr ||
+                         t.rendered * worstAgainstCurses->curses > worstAgainstCurses->rendered * t.curses)) {
+      worstAgainstCurses = &t;
+    }
+  }
+  const std::string later = " of " + std::to_string(transitions.size() - 1) + " later transitions";
+  FigureRow aboveRow = atMost("transitions above curses, terminal known to erase in black",
+                              static_cast<double>(above.size()), 0, "", "0");
+  aboveRow.measured = std::to_string(above.size()) + later;
+  rows.push_back(aboveRow);
+  for (const Transition* t : above) {
+    rows.push_back(atMost("  above curses: #" + std::to_string(t->index) + " " + t->title + " after " + t->cause,
+                          static_cast<double>(t->rendered), static_cast<double>(t->curses), "B",
+                          "<= curses (" + std::to_string(t->curses) + " B)"));
+  }
+  rows.push_back({"transitions above curses, terminal not known (blanks written)",
+                  std::to_string(aboveUnknown) + later + ", " + std::to_string(excessUnknown) + " B more",
+                  "(reported)", "-", Verdict::Reported});
+  if (worstAgainstCurses != nullptr) {
+    const Transition& t = *worstAgainstCurses;
+    rows.push_back(
+        {"worst transition against curses: #" + std::to_string(t.index) + " " + t.title + " after " + t.cause,
+         std::to_string(t.rendered) + " B", "(reported) curses " + std::to_string(t.curses) + " B",
+         fixed(static_cast<double>(t.rendered) / static_cast<double>(t.curses), 2), Verdict::Reported});
+  }
   rows.push_back(totalsRow("race 1, Grand Prix to the next race question", race));
   rows.push_back(totalsRow("season 1, races 1-11 and season end", season));
   rows.push_back(totalsRow("whole scripted run", all));
   if (worst != nullptr) {
-    rows.push_back({"worst later transition: #" + std::to_string(worst->index) + " after " + worst->cause,
-                    std::to_string(worst->rendered) + " B",
-                    "(reported) minimum " + std::to_string(worst->minimum.total()) + " B, curses " +
-                        std::to_string(worst->curses) + " B",
-                    fixed(static_cast<double>(worst->rendered) / static_cast<double>(worst->minimum.total()), 2),
-                    Verdict::Reported});
+    rows.push_back(
+        {"worst later transition against the minimum: #" + std::to_string(worst->index) + " after " + worst->cause,
+         std::to_string(worst->rendered) + " B",
+         "(reported) minimum " + std::to_string(worst->minimum.total()) + " B, curses " +
+             std::to_string(worst->curses) + " B",
+         fixed(static_cast<double>(worst->rendered) / static_cast<double>(worst->minimum.total()), 2),
+         Verdict::Reported});
   }
   for (const FigureRow& row : rows) printRow(std::cout, row);
   return 0;

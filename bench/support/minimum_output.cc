@@ -81,34 +81,176 @@ MinimalWriter::MinimalWriter() {
   for (auto& row : shown_) row.fill(ScreenCell{});
 }
 
+TransitionCost& TransitionCost::operator+=(const TransitionCost& other) {
+  changedCells += other.changedCells;
+  runs += other.runs;
+  moveBytes += other.moveBytes;
+  cellBytes += other.cellBytes;
+  colourBytes += other.colourBytes;
+  cursorBytes += other.cursorBytes;
+  eraseBytes += other.eraseBytes;
+  return *this;
+}
+
+namespace {
+
+// A blank an erase in its own colours leaves exactly: a space, no blink.
+bool erasable(const ScreenCell& cell) { return cell.character == ' ' && !cell.blink; }
+
+}  // namespace
+
+void MinimalWriter::costRun(const Cells& next, int row, int column, int end, TransitionCost& cost) {
+  const auto& line = next[static_cast<std::size_t>(row - 1)];
+  auto& shownLine = shown_[static_cast<std::size_t>(row - 1)];
+  ++cost.runs;
+  while (column <= end) {
+    // A piece of the run: one erasable blank repeated, or cells that are not.
+    const ScreenCell first = line[static_cast<std::size_t>(column - 1)];
+    const bool blank = erasable(first);
+    int last = column;
+    while (last < end && (blank ? line[static_cast<std::size_t>(last)] == first
+                                : !erasable(line[static_cast<std::size_t>(last)]))) {
+      ++last;
+    }
+    cost.moveBytes += cheapestMove(row_, column_, row, column);
+    row_ = row;
+    column_ = column;
+    std::size_t written = 0;
+    std::size_t colours = 0;
+    ScreenCell attributes = attributes_;
+    for (int c = column; c <= last; ++c) {
+      const ScreenCell& cell = line[static_cast<std::size_t>(c - 1)];
+      if (!sameAttributes(cell, attributes)) {
+        colours += colourChangeBytes(attributes, cell);
+        attributes = cell;
+      }
+      written += cellBytes(cell.character);
+    }
+    bool erase = false;
+    std::size_t eraseBytes = 0;
+    if (blank) {
+      bool toEnd = true;
+      for (int c = last + 1; c <= kColumns && toEnd; ++c) toEnd = line[static_cast<std::size_t>(c - 1)] == first;
+      eraseBytes = toEnd ? 3 : csiCounted(last - column + 1);
+      // The cursor stays where the erase starts: a move to what follows.
+      const std::size_t moveOn = last < end ? cheapestMove(row, column, row, last + 1) : 0;
+      erase = colourChangeBytes(attributes_, first) + eraseBytes + moveOn < written + colours;
+    }
+    if (erase) {
+      cost.colourBytes += colourChangeBytes(attributes_, first);
+      cost.eraseBytes += eraseBytes;
+      attributes_ = first;
+    } else {
+      cost.colourBytes += colours;
+      cost.cellBytes += written;
+      attributes_ = attributes;
+      column_ = last + 1;  // kColumns + 1 when the piece reached the last column
+    }
+    cost.changedCells += static_cast<std::size_t>(last - column + 1);
+    for (int c = column; c <= last; ++c)
+      shownLine[static_cast<std::size_t>(c - 1)] = line[static_cast<std::size_t>(c - 1)];
+    column = last + 1;
+  }
+}
+
+void MinimalWriter::weighErase(std::size_t eraseBytes, int from, int to, const MinimalWriter& byCells,
+                               const TransitionCost& byCellsCost, TransitionCost& cost) {
+  const int row = from / kColumns + 1;
+  const int column = from % kColumns + 1;
+  const ScreenCell blank = byCells.shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  TransitionCost erase;
+  erase.runs = 1;
+  erase.moveBytes = cheapestMove(row_, column_, row, column);
+  erase.colourBytes = colourChangeBytes(attributes_, blank);
+  erase.eraseBytes = eraseBytes;
+  erase.changedCells = byCellsCost.changedCells;
+  if (erase.total() >= byCellsCost.total()) {
+    *this = byCells;
+    cost += byCellsCost;
+    return;
+  }
+  for (int i = from; i <= to; ++i)
+    shown_[static_cast<std::size_t>(i / kColumns)][static_cast<std::size_t>(i % kColumns)] = blank;
+  row_ = row;
+  column_ = column;  // an erase leaves the cursor where it is
+  attributes_ = blank;
+  cost += erase;
+}
+
+void MinimalWriter::costChanges(const Cells& next, int from, bool restTried, TransitionCost& cost) {
+  auto at = [&](const Cells& cells, int i) -> const ScreenCell& {
+    return cells[static_cast<std::size_t>(i / kColumns)][static_cast<std::size_t>(i % kColumns)];
+  };
+  // From `rest` on the screen is one erasable blank: one ED may clear it.
+  int rest = kRows * kColumns;
+  const ScreenCell last = at(next, rest - 1);
+  if (!restTried && erasable(last)) {
+    while (rest > from && at(next, rest - 1) == last) --rest;
+  }
+  for (int i = from; i < kRows * kColumns; ++i) {
+    if (at(next, i) == at(shown_, i)) continue;
+    const int row = i / kColumns + 1;
+    const int column = i % kColumns + 1;
+    if (i >= rest) {
+      // Weighed against going on cell by cell.
+      MinimalWriter byCells = *this;
+      TransitionCost byCellsCost;
+      byCells.costChanges(next, i, true, byCellsCost);
+      weighErase(3, i, kRows * kColumns - 1, byCells, byCellsCost, cost);  // CSI J
+      return;
+    }
+    const auto& line = next[static_cast<std::size_t>(row - 1)];
+    const ScreenCell cell = line[static_cast<std::size_t>(column - 1)];
+    if (erasable(cell)) {
+      // The blank's whole stretch, unchanged cells of it included, up to its
+      // last changed cell: one erase, or its runs of changed cells.
+      int end = column;
+      int lastChanged = column;
+      while (end < kColumns && line[static_cast<std::size_t>(end)] == cell) {
+        ++end;
+        if (shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(end - 1)] != cell)
+          lastChanged = end;
+      }
+      MinimalWriter byRuns = *this;
+      TransitionCost byRunsCost;
+      byRuns.costRuns(next, row, column, lastChanged, byRunsCost);
+      const int first = (row - 1) * kColumns + column - 1;
+      // EL, or ECH n.
+      weighErase(end == kColumns ? 3 : csiCounted(lastChanged - column + 1), first, first + lastChanged - column,
+                 byRuns, byRunsCost, cost);
+      i += lastChanged - column;
+      continue;
+    }
+    const int end = costRuns(next, row, column, column, cost);
+    i += end - column;
+  }
+}
+
+int MinimalWriter::costRuns(const Cells& next, int row, int from, int to, TransitionCost& cost) {
+  const auto& line = next[static_cast<std::size_t>(row - 1)];
+  const auto& shownLine = shown_[static_cast<std::size_t>(row - 1)];
+  int end = from;
+  for (int column = from; column <= to; ++column) {
+    if (line[static_cast<std::size_t>(column - 1)] == shownLine[static_cast<std::size_t>(column - 1)]) continue;
+    end = column;
+    while (end < kColumns && line[static_cast<std::size_t>(end)] != shownLine[static_cast<std::size_t>(end)])
+      ++end;
+    costRun(next, row, column, end, cost);
+    column = end;
+  }
+  return end;
+}
+
 TransitionCost MinimalWriter::transition(const TextScreen& next) {
   TransitionCost cost;
+  Cells cells;
   for (int row = 1; row <= kRows; ++row) {
-    auto& shownRow = shown_[static_cast<std::size_t>(row - 1)];
-    int column = 1;
-    while (column <= kColumns) {
-      if (next.displayCell(row, column) == shownRow[static_cast<std::size_t>(column - 1)]) {
-        ++column;
-        continue;
-      }
-      ++cost.runs;
-      cost.moveBytes += cheapestMove(row_, column_, row, column);
-      row_ = row;
-      for (; column <= kColumns; ++column) {
-        const ScreenCell cell = next.displayCell(row, column);
-        ScreenCell& shown = shownRow[static_cast<std::size_t>(column - 1)];
-        if (cell == shown) break;
-        if (!sameAttributes(cell, attributes_)) {
-          cost.colourBytes += colourChangeBytes(attributes_, cell);
-          attributes_ = cell;
-        }
-        cost.cellBytes += cellBytes(cell.character);
-        ++cost.changedCells;
-        shown = cell;
-      }
-      column_ = column;  // kColumns + 1 when the run reached the last column
+    for (int column = 1; column <= kColumns; ++column) {
+      cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+          next.displayCell(row, column);
     }
   }
+  costChanges(cells, 0, false, cost);
 
   if (next.cursorShown()) {
     const int column = std::min(next.cursorColumn(), kColumns);

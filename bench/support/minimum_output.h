@@ -8,6 +8,9 @@
 // Moves are costed with the motions an xterm-class terminal offers (those its
 // terminfo lists): CUP, CHA, VPA, the relative CSI motions, CR, BS and LF.
 // Colours are costed as the 16-colour SGR parameters (30-37, 90-97, 40-47).
+// Blanks that replace old text may be erased instead of written, as xterm
+// erases in the colours in force: ECH within a line, EL to its end and ED to
+// the end of the screen, where that is shorter.
 #pragma once
 
 #include <array>
@@ -25,7 +28,9 @@ struct TransitionCost {
   std::size_t cellBytes = 0;
   std::size_t colourBytes = 0;
   std::size_t cursorBytes = 0;
-  std::size_t total() const { return moveBytes + cellBytes + colourBytes + cursorBytes; }
+  std::size_t eraseBytes = 0;  // ECH, EL and ED
+  std::size_t total() const { return moveBytes + cellBytes + colourBytes + cursorBytes + eraseBytes; }
+  TransitionCost& operator+=(const TransitionCost& other);
 };
 
 // The cheapest motion from (fromRow, fromColumn) to (row, column); fromColumn
@@ -48,7 +53,21 @@ class MinimalWriter {
   TransitionCost transition(const TextScreen& next);
 
  private:
-  std::array<std::array<ScreenCell, kColumns>, kRows> shown_{};
+  using Cells = std::array<std::array<ScreenCell, kColumns>, kRows>;
+  // Costs the changed cells from cell `from` (row-major, 0-based) on; with
+  // restTried the erase of the whole rest of the screen was weighed already.
+  void costChanges(const Cells& next, int from, bool restTried, TransitionCost& cost);
+  // Costs the changed cells of `row` from `column` to `end`, one run.
+  void costRun(const Cells& next, int row, int column, int end, TransitionCost& cost);
+  // Takes an erase of eraseBytes that blanks cells from..to (row-major),
+  // or the writes byCells made of them, whichever costs less.
+  void weighErase(std::size_t eraseBytes, int from, int to, const MinimalWriter& byCells,
+                  const TransitionCost& byCellsCost, TransitionCost& cost);
+  // Costs each run of changed cells of `row` that starts between `from` and
+  // `to`; returns the column where the last one ends.
+  int costRuns(const Cells& next, int row, int from, int to, TransitionCost& cost);
+
+  Cells shown_{};
   int row_ = 1;
   int column_ = 1;  // kColumns + 1 after a write to column 80
   ScreenCell attributes_{};

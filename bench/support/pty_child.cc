@@ -30,7 +30,8 @@ std::int64_t monotonicNanos() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-PtyChild::PtyChild(const std::vector<std::string>& argv, const std::string& term) {
+PtyChild::PtyChild(const std::vector<std::string>& argv, const std::string& term, std::string_view answer)
+    : answer_(answer) {
   if (argv.empty() || ::access(argv[0].c_str(), X_OK) != 0) {
     throw std::runtime_error("cannot run " + (argv.empty() ? std::string("(nothing)") : argv[0]));
   }
@@ -84,7 +85,15 @@ bool PtyChild::readOnce(std::int64_t deadline) {
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n > 0) {
     bytes_ += static_cast<std::uint64_t>(n);
-    screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    const std::string_view received(buffer, static_cast<std::size_t>(n));
+    screen_.feed(received);
+    // CSI c, the primary device attributes, which every terminal answers.
+    tail_ += received;
+    if (!answer_.empty() && tail_.find("\x1b[c") != std::string::npos) {
+      send(answer_);
+      tail_.clear();
+    }
+    if (tail_.size() > 2) tail_.erase(0, tail_.size() - 2);
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;

@@ -20,11 +20,18 @@ namespace kart::bench {
 // Nanoseconds on CLOCK_MONOTONIC, the clock of every time below.
 std::int64_t monotonicNanos();
 
+// What xterm 379 answers to XTVERSION and the two device attributes.
+inline constexpr std::string_view kXtermAnswer =
+    "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;18;21;22c";
+
 class PtyChild {
  public:
   // Starts argv[0] with its arguments, TERM set and COLORTERM unset. Throws
   // std::runtime_error when there is no pseudo-terminal or no such program.
-  explicit PtyChild(const std::vector<std::string>& argv, const std::string& term = "xterm-256color");
+  // The primary device attributes query (CSI c) is answered with `answer`,
+  // as a terminal would, unless it is empty.
+  explicit PtyChild(const std::vector<std::string>& argv, const std::string& term = "xterm-256color",
+                    std::string_view answer = kXtermAnswer);
   ~PtyChild();  // a child still running is killed and reaped
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
@@ -59,6 +66,8 @@ class PtyChild {
   std::uint64_t bytes_ = 0;
   bool ended_ = false;
   std::optional<int> status_;
+  std::string answer_;
+  std::string tail_;  // the last bytes read, for a query split over two reads
 };
 
 }  // namespace kart::bench

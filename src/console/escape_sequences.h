@@ -41,6 +41,14 @@ inline constexpr std::string_view kLinuxCursorDefaultShape = "\x1b[?0c";
 // in force, on terminals with background colour erase).
 inline constexpr std::string_view kHomeAndErase = "\x1b[H\x1b[2J";
 
+// Erases that leave the cursor where it is and fill, on terminals with
+// background colour erase, in the background in force: to the end of the
+// line (EL), to the end of the screen (ED), and n characters from the cursor
+// on (ECH, CSI n X).
+inline constexpr std::string_view kEraseToEndOfLine = "\x1b[K";
+inline constexpr std::string_view kEraseToEndOfScreen = "\x1b[J";
+inline constexpr char kEraseCharacters = 'X';
+
 // Select Graphic Rendition: CSI parameters m. The parameters: reset (the
 // terminal's own colours, no blink), blink on and off, and the bases to which
 // an ANSI colour 0-7 is added: the palette's first eight, its bright eight,

@@ -25,6 +25,9 @@
 //                         CSI 27;m;codepoint ~ (xterm modifyOtherKeys)
 //   paste                 CSI 200~ and CSI 201~ around pasted text, which is
 //                         then decoded as if typed
+//   terminal answers      CSI ? ... c and CSI > ... c (device attributes),
+//                         DCS ... ST (XTVERSION) and OSC ... ST or BEL: no key,
+//                         also when they come long after the query
 #include "console/key_decoder.h"
 
 #include <array>
@@ -61,7 +64,7 @@ constexpr KeyRow kEnd = same(KeyCode::End, KeyCode::DeleteToEnd);
 constexpr KeyRow kInsert = same(KeyCode::Insert);
 constexpr KeyRow kDelete = same(KeyCode::Delete);
 constexpr KeyRow kPage = kBellRow;  // PgUp and PgDn, with or without Ctrl
-constexpr KeyRow kEnter = same(KeyCode::Enter, KeyCode::Nothing);
+constexpr KeyRow kEnter = same(KeyCode::Enter, KeyCode::InsertOff);
 constexpr KeyRow kTab{Key::of(KeyCode::Tab), kBell, kBell};  // Shift+Tab rings
 constexpr KeyRow kEscape = same(KeyCode::Escape);
 constexpr KeyRow kBackspace{Key::of(KeyCode::Backspace), Key::of(KeyCode::Backspace), Key::typed(127)};
@@ -78,7 +81,7 @@ constexpr std::array<Key, 32> kControlKeys = {
     kBell,                          // 07 Ctrl+G
     Key::of(KeyCode::Backspace),    // 08 Ctrl+H, and Ctrl+Backspace on most terminals
     Key::of(KeyCode::Tab),          // 09 Tab, Ctrl+I
-    Key::of(KeyCode::Nothing),      // 0A Ctrl+J
+    Key::of(KeyCode::InsertOff),      // 0A Ctrl+J
     Key::of(KeyCode::Home),         // 0B Ctrl+K
     kBell,                          // 0C Ctrl+L
     Key::of(KeyCode::Enter),        // 0D Enter, Ctrl+M
@@ -368,6 +371,8 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& keys) {
     case State::Csi: stepCsi(b, keys); return;
     case State::CsiBracket: stepCsiBracket(b, keys); return;
     case State::Ss3: stepSs3(b, keys); return;
+    case State::String: stepString(b, keys); return;
+    case State::StringEscape: stepStringEscape(b, keys); return;
   }
 }
 
@@ -416,6 +421,8 @@ void KeyDecoder::stepEscape(unsigned char b, std::vector<Key>& keys) {
     state_ = State::Ss3;
   } else if (b == 0x1B) {
     state_ = State::EscapeEscape;
+  } else if (b == 'P' || b == ']') {
+    state_ = State::String;  // a terminal's answer, or Alt+P or Alt+] alone (settled as such)
   } else if (b < 0x80) {
     emit(kBell, keys);  // Alt with a key: ESC a, ESC 09 (Shift+Tab on the Linux console)
   } else if (utf8Lead(b)) {
@@ -470,6 +477,25 @@ void KeyDecoder::stepSs3(unsigned char b, std::vector<Key>& keys) {
   }
 }
 
+void KeyDecoder::stepString(unsigned char b, std::vector<Key>&) {
+  if (b == 0x1B) {
+    state_ = State::StringEscape;
+  } else if (b == 0x07 || b == 0x18 || b == 0x1A) {
+    toGround();  // BEL ends an OSC; CAN and SUB cancel any string
+  } else {
+    overlong_ = true;  // the string is not empty: no Alt+P any more
+  }
+}
+
+void KeyDecoder::stepStringEscape(unsigned char b, std::vector<Key>& keys) {
+  toGround();
+  // ESC \ ends the string; any other ESC starts a sequence of its own.
+  if (b != '\\') {
+    state_ = State::Escape;
+    step(b, keys);
+  }
+}
+
 void KeyDecoder::cutShort(unsigned char b, std::vector<Key>& keys) {
   settle(keys);
   step(b, keys);
@@ -502,7 +528,11 @@ void KeyDecoder::settle(std::vector<Key>& keys) {
     case State::Utf8:
       keys.push_back(kBell);  // a character cut short
       break;
-    case State::CsiBracket: break;
+    case State::String:
+      if (!overlong_) keys.push_back(kBell);  // ESC P or ESC ] alone: Alt+P, Alt+]
+      break;
+    case State::CsiBracket:
+    case State::StringEscape: break;
   }
   toGround();
 }

@@ -3,9 +3,12 @@
 // It does no I/O and reads no clock: time is passed in, so that a lone Esc can
 // be told from the start of a sequence by a short timeout.
 //
-// The decoder is a small state machine (ground, UTF-8 tail, after Esc, inside
-// CSI or SS3) whose finished sequences are looked up in tables of terminal
-// keys; a key's modifiers then pick what the PC keyboard would have given.
+// The decoder is a small state machine (ground; inside a UTF-8 character;
+// after Esc; after Esc Esc; inside CSI, CSI [ or SS3; inside a device control
+// string, and after an Esc there) whose finished sequences are looked up in
+// tables of terminal keys; a key's modifiers then pick what the PC keyboard
+// would have given. The terminal's answers to a query (CSI ? ... c, CSI > ...
+// c, DCS > | ... ST) are no keys: they are dropped whenever they come.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,8 @@ class KeyDecoder {
     Csi,           // after ESC [, collecting parameters
     CsiBracket,    // after ESC [ [: the Linux console's F1 to F5
     Ss3,           // after ESC O, collecting parameters
+    String,        // after ESC P (DCS) or ESC ] (OSC): a terminal's answer, up to ST
+    StringEscape,  // after an ESC inside one: ST (ESC \) ends it
   };
 
   void step(unsigned char byte, std::vector<Key>& keys);
@@ -55,6 +60,8 @@ class KeyDecoder {
   void stepCsi(unsigned char b, std::vector<Key>& keys);
   void stepCsiBracket(unsigned char b, std::vector<Key>& keys);
   void stepSs3(unsigned char b, std::vector<Key>& keys);
+  void stepString(unsigned char b, std::vector<Key>& keys);
+  void stepStringEscape(unsigned char b, std::vector<Key>& keys);
   void startUtf8(unsigned char lead);
   // A control byte or a non-ASCII byte cannot be part of a sequence: the
   // sequence was cut short, and the byte counts on its own.
@@ -70,7 +77,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   bool alt_ = false;              // an extra ESC came first: the key was pressed with Alt
   std::string params_;            // parameter and intermediate bytes of the sequence
-  bool overlong_ = false;         // more parameter bytes than any key sends
+  bool overlong_ = false;         // more parameter bytes than any key sends (or a string not empty)
   char32_t codePoint_ = 0;        // UTF-8 character so far
   int utf8Left_ = 0;              // continuation bytes still expected
   unsigned char utf8Low_ = 0x80;  // the range allowed for the next one

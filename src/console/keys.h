@@ -22,7 +22,7 @@ enum class KeyCode : std::uint8_t {
   Insert,
   Tab,
   Legend,       // Ctrl+T: the function-key legend on row 25
-  Nothing,      // Ctrl+J, Ctrl+Enter: no effect but insert mode off
+  InsertOff,    // Ctrl+J, Ctrl+Enter (and alacritty's keypad Enter): insert mode off, nothing else
   Break,        // Ctrl+C, Ctrl+Break
   FunctionKey,  // F1 to F12: no effect
   Bell,         // keys that only sound the bell (Up, Down, PgUp, Alt+letter, ...)

@@ -68,7 +68,7 @@ LineEditor::Reply LineEditor::press(KeyCode key) {
       {KeyCode::Insert, kKept, &LineEditor::switchInsert},
       {KeyCode::Tab, kKept, &LineEditor::tab},
       {KeyCode::Legend, kKept, &LineEditor::switchLegend},
-      {KeyCode::Nothing, kOff, &LineEditor::nothing},
+      {KeyCode::InsertOff, kOff, &LineEditor::nothing},
       {KeyCode::FunctionKey, kKept, &LineEditor::nothing},
       {KeyCode::Bell, kKept, &LineEditor::bell},
   };

@@ -43,6 +43,12 @@ void PipedKeys::handOut(std::size_t count, std::string& bytes) {
   scanned_ -= count;
 }
 
+PipedKeys::Next PipedKeys::next(WaitKind kind, bool hasDeadline, std::string& bytes) {
+  if (kind != WaitKind::Pause && take(kind, bytes) == Take::Taken) return Next::Bytes;
+  if (ended_) return hasDeadline ? Next::WaitForDeadline : Next::EndOfInput;
+  return kind == WaitKind::Pause ? Next::WaitForDeadline : Next::ReadMore;
+}
+
 PipedKeys::Take PipedKeys::take(WaitKind kind, std::string& bytes) {
   // Whole keys, up to the first (key wait) or up to an Enter (line input);
   // bytes that form no key go along with the key after them.

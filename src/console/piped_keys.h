@@ -38,6 +38,16 @@ class PipedKeys {
   // (the next key) takes now. A pause takes nothing and is not asked.
   Take take(WaitKind kind, std::string& bytes);
 
+  // What a wait on piped input does, the one rule of every terminal that
+  // reads a file or a pipe. A line input or a key wait takes what it needs
+  // (Bytes). Otherwise: once the input has ended, a wait with a deadline
+  // runs to it, so that a pause lasts its time and the keys already taken
+  // are answered first, and one without ends the game (EndOfInput); before
+  // the end, more input is read (ReadMore), except during a pause, which
+  // reads nothing and runs its time (WaitForDeadline).
+  enum class Next { Bytes, EndOfInput, ReadMore, WaitForDeadline };
+  Next next(WaitKind kind, bool hasDeadline, std::string& bytes);
+
   // Bytes received and not yet taken.
   std::size_t pending() const { return buffer_.size(); }
 

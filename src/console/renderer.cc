@@ -14,6 +14,11 @@
 //   Only where an erase paints the background in force (bce) does a full
 //   repaint leave to the erase, done in the blank's colours, the cells that
 //   are that blank.
+// - Where an erase paints the background in force, a run of blanks that
+//   replaces old text is cleared with an erase (ECH within a line, EL to its
+//   end, ED to the end of the screen) when that is shorter than writing it;
+//   the erase is done in the blank's own colours, so the terminal holds
+//   exactly the cells a write would have left. Elsewhere blanks are written.
 // - No byte below 32 other than ESC, CR and LF is sent: the PC glyphs of the
 //   control characters are written as their Unicode characters.
 #include "console/renderer.h"
@@ -70,23 +75,52 @@ CursorStyle cursorStyleFor(std::string_view term) {
   return term == "linux" || term.starts_with("linux-") ? CursorStyle::LinuxConsole : CursorStyle::Decscusr;
 }
 
-EraseFill eraseFillFor(const ColorEnvironment& environment) {
+std::optional<EraseFill> eraseFillFromEnvironment(const ColorEnvironment& environment) {
   // tmux erases in the background in force too, but keeps what it erased as
   // cleared cells in its default foreground, which capture-pane and copy mode
   // do not report: the pane would no longer hold the screen cell for cell.
   // Checked first: whichever multiplexer is innermost, one of them is tmux.
   if (!environment.tmux.empty()) return EraseFill::DefaultBackground;
+  // GNU screen without bce fills erased cells with the colour of the
+  // terminal around it, and with its bce on (TERM screen-bce) it still does
+  // where that terminal's terminfo has no bce (tmux's, measured): a TERM
+  // naming bce, which a screenrc may also set without it, is not enough.
   const std::string_view term = environment.term;
-  if (!environment.screenSession.empty() || term.starts_with("screen")) {
-    return contains(term, "bce") ? EraseFill::CurrentBackground : EraseFill::DefaultBackground;
+  if (!environment.screenSession.empty() || term.starts_with("screen") || term.starts_with("tmux")) {
+    return EraseFill::DefaultBackground;
   }
-  for (std::string_view family : {"xterm", "vte", "gnome", "kitty", "rxvt", "st", "linux"}) {
-    // The family alone or with a variant after a dash ("st-256color", not "stterm").
-    if (term == family ||
-        (term.starts_with(family) && term.size() > family.size() && term[family.size()] == '-')) {
-      return EraseFill::CurrentBackground;
-    }
+  if (environment.linuxConsole) return EraseFill::CurrentBackground;
+  return std::nullopt;
+}
+
+namespace {
+
+// Whether an answer names a terminal whose erase paints the background in
+// force: XTVERSION's name, or an identity in the secondary attributes that
+// only one terminal gives (65 VTE, 85 rxvt-unicode; the numbers of VT
+// models that others claim tell nothing).
+bool answerNamesBce(const TerminalAnswer& answer) {
+  for (std::string_view name : {"XTerm(", "kitty(", "foot(", "VTE(", "WezTerm ", "Konsole ", "mlterm(",
+                                "alacritty(", "iTerm2 ", "ghostty "}) {
+    if (answer.version().starts_with(name)) return true;
   }
+  return answer.secondaryId() == 65 || answer.secondaryId() == 85;
+}
+
+// GNU screen (83, "S") and tmux (84, "T", and its XTVERSION) answer for
+// themselves, whatever terminal is around them.
+bool answerNamesMultiplexer(const TerminalAnswer& answer) {
+  return answer.secondaryId() == 83 || answer.secondaryId() == 84 || answer.version().starts_with("tmux");
+}
+
+}  // namespace
+
+EraseFill eraseFillFor(const ColorEnvironment& environment, const TerminalAnswer& answer) {
+  if (auto settled = eraseFillFromEnvironment(environment)) return *settled;
+  if (answerNamesMultiplexer(answer)) return EraseFill::DefaultBackground;
+  // rxvt-unicode's own COLORTERM ("rxvt", "rxvt-xpm") counts as its word.
+  const bool emulatorSaidSo = !environment.emulator.empty() || environment.colorTerm.starts_with("rxvt");
+  if (answerNamesBce(answer) || emulatorSaidSo) return EraseFill::CurrentBackground;
   return EraseFill::DefaultBackground;
 }
 
@@ -102,6 +136,16 @@ std::string Renderer::blankColors() const { return attributeSequence(std::nullop
 
 bool Renderer::isEraseBlank(const ScreenCell& cell) const {
   return cell.character == ' ' && attributesOf(cell) == attributesOf(ScreenCell{});
+}
+
+bool Renderer::isErasable(const ScreenCell& cell) const {
+  // An erase takes the colours in force but no blink.
+  return erase_ == EraseFill::CurrentBackground && cell.character == ' ' && !attributesOf(cell).blink;
+}
+
+bool Renderer::mayEraseBeyond(const ScreenCell& blank, bool rows) const {
+  const bool largerWindow = windowColumns_ > kColumns || (rows && windowRows_ > kRows);
+  return !largerWindow || attributesOf(blank).background == attributesOf(ScreenCell{}).background;
 }
 
 void Renderer::appendColor(std::string& out, int pc, bool background) const {
@@ -265,24 +309,130 @@ void Renderer::blankBeyondScreen(std::string& out) {
   }
 }
 
+int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int column) {
+  const auto& line = next[static_cast<std::size_t>(row - 1)];
+  auto& shownLine = shown_[static_cast<std::size_t>(row - 1)];
+  const ScreenCell blank = line[static_cast<std::size_t>(column - 1)];
+  // The run of this very blank, and its last cell that changes.
+  int end = column;
+  int lastChanged = column;
+  while (end < kColumns && line[static_cast<std::size_t>(end)] == blank) {
+    ++end;
+    if (shownLine[static_cast<std::size_t>(end - 1)] != blank) lastChanged = end;
+  }
+  const bool toEnd = end == kColumns && mayEraseBeyond(blank, false);
+  std::string erase = cursor_ == Place{row, column} ? std::string() : moveSequence(row, column);
+  erase += attributeSequence(attributes_, blank);
+  if (toEnd) {
+    erase += escape::kEraseToEndOfLine;
+  } else {
+    escape::appendCsi(erase, lastChanged - column + 1, escape::kEraseCharacters);
+  }
+  // Written as it would be otherwise, to be weighed against the erase.
+  const auto shownBefore = shownLine;
+  std::string written;
+  for (int c = column; c <= lastChanged; ++c) {
+    const ScreenCell& cell = line[static_cast<std::size_t>(c - 1)];
+    if (shownLine[static_cast<std::size_t>(c - 1)] != cell) writeCell(written, row, c, cell);
+  }
+  if (erase.size() < written.size()) {
+    out += erase;
+    shownLine = shownBefore;
+    for (int c = column; c <= (toEnd ? kColumns : lastChanged); ++c)
+      shownLine[static_cast<std::size_t>(c - 1)] = blank;
+    cursor_ = Place{row, column};  // an erase leaves the cursor where it is
+    attributes_ = attributesOf(blank);
+  } else {
+    out += written;
+  }
+  return lastChanged;
+}
+
+void Renderer::writeBlankRest(std::string& out, const Cells& next, int from) {
+  const int row = from / kColumns + 1;
+  const int column = from % kColumns + 1;
+  const ScreenCell blank = next[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  const Cells shownBefore = shown_;
+  const std::optional<Place> cursorBefore = cursor_;
+  const std::optional<Attributes> attributesBefore = attributes_;
+  std::string written;
+  writeChanges(written, next, from, false, true);
+  const Cells shownAfter = shown_;
+  const std::optional<Place> cursorAfter = cursor_;
+  const std::optional<Attributes> attributesAfter = attributes_;
+
+  cursor_ = cursorBefore;
+  std::string erase = cursor_ == Place{row, column} ? std::string() : moveSequence(row, column);
+  erase += attributeSequence(attributesBefore, blank);
+  erase += escape::kEraseToEndOfScreen;
+  if (erase.size() < written.size()) {
+    out += erase;
+    shown_ = shownBefore;
+    for (int i = from; i < kRows * kColumns; ++i) {
+      shown_[static_cast<std::size_t>(i / kColumns)][static_cast<std::size_t>(i % kColumns)] = blank;
+    }
+    cursor_ = Place{row, column};
+    attributes_ = attributesOf(blank);
+  } else {
+    out += written;
+    shown_ = shownAfter;
+    cursor_ = cursorAfter;
+    attributes_ = attributesAfter;
+  }
+}
+
+void Renderer::writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried) {
+  // Where the erase filled the window with the blank in force, a cell that
+  // is that very blank (space, colours and blink alike) is already shown.
+  const bool erasedToBlank = full && erase_ == EraseFill::CurrentBackground;
+  // The first cell of the screen's blank rest: from there on every cell is
+  // the same blank, which one erase to the end of the screen can clear.
+  int rest = kRows * kColumns;
+  if (!full && !restTried) {
+    const ScreenCell last = next[kRows - 1][kColumns - 1];
+    if (isErasable(last) && mayEraseBeyond(last, true)) {
+      while (
+          rest > from &&
+          next[static_cast<std::size_t>((rest - 1) / kColumns)][static_cast<std::size_t>((rest - 1) % kColumns)] ==
+              last) {
+        --rest;
+      }
+    }
+  }
+  for (int i = from; i < kRows * kColumns; ++i) {
+    const int row = i / kColumns + 1;
+    const int column = i % kColumns + 1;
+    const ScreenCell& cell = next[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    ScreenCell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    if (erasedToBlank && isEraseBlank(cell)) {
+      shown = cell;
+    } else if (full) {
+      writeCell(out, row, column, cell);
+    } else if (shown == cell) {
+      continue;
+    } else if (i >= rest) {
+      writeBlankRest(out, next, i);
+      return;
+    } else if (isErasable(cell)) {
+      i += writeBlankRun(out, next, row, column) - column;
+    } else {
+      writeCell(out, row, column, cell);
+    }
+  }
+}
+
 std::string Renderer::render(const TextScreen& screen) {
   std::string out;
   const bool full = !known_;
   if (full) clearWindow(out);
-  // Where the erase filled the window with the blank in force, a cell that
-  // is that very blank (space, colours and blink alike) is already shown.
-  const bool erasedToBlank = full && erase_ == EraseFill::CurrentBackground;
+  Cells next;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const ScreenCell cell = screen.displayCell(row, column);
-      ScreenCell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-      if (erasedToBlank && isEraseBlank(cell)) {
-        shown = cell;
-      } else if (full || shown != cell) {
-        writeCell(out, row, column, cell);
-      }
+      next[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+          screen.displayCell(row, column);
     }
   }
+  writeChanges(out, next, 0, full, false);
   known_ = true;
 
   if (screen.cursorShown()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal_query.h"
 #include "console/text_screen.h"
 
 namespace kart {
@@ -43,7 +44,21 @@ struct ColorEnvironment {
   std::string_view noColor = {};        // NO_COLOR
   std::string_view screenSession = {};  // STY, set inside GNU screen
   std::string_view tmux = {};           // TMUX, set inside tmux
+  // The first of kEmulatorVariables that is set (a terminal emulator's own
+  // word that it started the shell), empty if none.
+  std::string_view emulator = {};
+  bool linuxConsole = false;  // the terminal is a virtual console of the kernel (/dev/ttyN)
 };
+
+// Variables that a terminal emulator sets in the shell it starts, and that
+// sudo, su - and ssh drop: xterm, VTE, kitty, alacritty, konsole, Windows
+// Terminal, WezTerm, mlterm, iTerm2. A program inside GNU screen or tmux
+// inherits them from the emulator around it, so they count only where no
+// multiplexer is seen.
+inline constexpr std::string_view kEmulatorVariables[] = {
+    "XTERM_VERSION",    "VTE_VERSION",   "KITTY_WINDOW_ID", "ALACRITTY_WINDOW_ID",
+    "ALACRITTY_SOCKET", "ALACRITTY_LOG", "KONSOLE_VERSION", "WT_SESSION",
+    "WEZTERM_PANE",     "MLTERM",        "ITERM_SESSION_ID"};
 
 // The colour mode the environment asks for: NO_COLOR set and not empty means
 // no colour; COLORTERM truecolor or 24bit means 24-bit colour, except inside
@@ -52,12 +67,20 @@ struct ColorEnvironment {
 // naming 256 colours the palette; else 16 colours.
 ColorMode colorModeFor(const ColorEnvironment& environment);
 CursorStyle cursorStyleFor(std::string_view term);
-// Erases fill with the background in force in xterm, VTE, kitty, rxvt, st
-// and on the Linux console, by TERM; inside GNU screen (STY set, or a TERM of
-// screen outside tmux) only with its bce on, which a TERM naming bce tells.
-// Inside tmux (TMUX set, or a TERM of tmux carried over ssh), and in any
-// other terminal, every cell is painted.
-EraseFill eraseFillFor(const ColorEnvironment& environment);
+// What an erase leaves, where the environment alone settles it: inside tmux
+// (TMUX set), inside GNU screen (STY set, whatever its TERM and its bce) and
+// under a TERM of screen or tmux (a multiplexer seen only through its TERM,
+// after ssh or sudo) every cell is painted; the kernel's console erases in
+// the background in force. Elsewhere nothing is settled: the terminal is asked.
+std::optional<EraseFill> eraseFillFromEnvironment(const ColorEnvironment& environment);
+// What an erase leaves, from the environment and what the terminal answered
+// (an empty answer where it was not asked, or said nothing in time). An
+// erase paints the background in force only where the terminal is known by
+// more than its TERM: by the environment, or by an answer naming a terminal
+// that does (xterm, VTE, kitty, foot, rxvt-unicode, konsole, WezTerm, mlterm,
+// alacritty...). An answer from GNU screen or tmux means the full paint, a
+// variable inherited from the terminal around them notwithstanding.
+EraseFill eraseFillFor(const ColorEnvironment& environment, const TerminalAnswer& answer = {});
 
 class Renderer {
  public:
@@ -87,6 +110,8 @@ class Renderer {
   ColorMode colorMode() const { return colors_; }
   CursorStyle cursorStyle() const { return cursorStyle_; }
   EraseFill eraseFill() const { return erase_; }
+  // Told once the terminal has answered, before the first frame.
+  void setEraseFill(EraseFill erase) { erase_ = erase; }
 
  private:
   struct Attributes {
@@ -101,6 +126,22 @@ class Renderer {
     bool operator==(const Place&) const = default;
   };
 
+  using Cells = std::array<std::array<ScreenCell, kColumns>, kRows>;
+  // Writes the cells of `next` that differ from what is shown, from cell
+  // `from` (row-major, 0-based) on. `full`: every cell is written, but for
+  // what the window's erase left. `restTried`: the erase of the rest of the
+  // screen was weighed already.
+  void writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried);
+  // Where the erase paints the background in force: clears the changed
+  // blanks from (row, column) on with an erase where that is shorter than
+  // writing them, and says up to which column of the row it dealt with them.
+  int writeBlankRun(std::string& out, const Cells& next, int row, int column);
+  // The same for the whole rest of the screen, which is one blank.
+  void writeBlankRest(std::string& out, const Cells& next, int from);
+  // Whether an erase from cell `from` to the window's end paints only what
+  // the screen has there: the screen's own cells, or beyond them (a larger
+  // window) the black the window was cleared to.
+  bool mayEraseBeyond(const ScreenCell& blank, bool rows) const;
   void clearWindow(std::string& out);
   void blankBeyondScreen(std::string& out);
   void writeCell(std::string& out, int row, int column, const ScreenCell& cell);
@@ -111,13 +152,15 @@ class Renderer {
   std::string attributeSequence(const std::optional<Attributes>& from, const ScreenCell& cell) const;
   // Whether the cell looks exactly like one the full repaint's erase leaves.
   bool isEraseBlank(const ScreenCell& cell) const;
+  // Whether an erase in the cell's own colours leaves exactly that cell.
+  bool isErasable(const ScreenCell& cell) const;
   void appendColor(std::string& out, int pcColor, bool background) const;
 
   ColorMode colors_;
   CursorStyle cursorStyle_;
   EraseFill erase_;
   bool known_ = false;  // whether shown_ and the fields below describe the terminal
-  std::array<std::array<ScreenCell, kColumns>, kRows> shown_{};
+  Cells shown_{};
   // What the terminal is known to be in; nullopt where it is not known.
   std::optional<Place> cursor_;
   std::optional<Attributes> attributes_;

@@ -98,9 +98,14 @@ class PipedFileTerminal : public TerminalDevice {
     output += renderer_.render(screen);
   }
   void bell() override { bellPending_ = true; }
+  // PosixTerminal's rule for piped input; all of it has been read already.
   InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, std::string& bytes) override {
-    if (kind != WaitKind::Pause && keys_.take(kind, bytes) == PipedKeys::Take::Taken) return InputEvent::Bytes;
-    if (!deadline) return InputEvent::EndOfInput;
+    switch (keys_.next(kind, deadline.has_value(), bytes)) {
+      case PipedKeys::Next::Bytes: return InputEvent::Bytes;
+      case PipedKeys::Next::EndOfInput: return InputEvent::EndOfInput;
+      case PipedKeys::Next::ReadMore:
+      case PipedKeys::Next::WaitForDeadline: break;
+    }
     clock_.advanceTo(*deadline);
     return InputEvent::Timeout;
   }

@@ -2,6 +2,8 @@
 // NO_COLOR turns every colour off, a COLORTERM that GNU screen cannot carry
 // is not believed there, and a terminal that cannot place the cursor is
 // refused before anything is written to it.
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "career/menus.h"
 #include "console/cp850.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 #include "support/tmux_session.h"
 
 namespace kart {
@@ -89,6 +92,56 @@ TEST(FirstFrameInTmux, ThePaneHoldsEveryCellOfTheScreen) {
   game.keys({"3", "Enter"});
   EXPECT_EQ(game.waitForExit(), 0) << game.errors();
 }
+
+// GNU screen with `term xterm-256color` (common advice for 256 colours) and
+// without bce fills erased cells with the colour of the terminal around it.
+// After sudo, su - or ssh, STY is gone and TERM names xterm: screen's own
+// answer to the game's query tells it apart. With its bce on (TERM
+// screen-bce) screen still leaves erased cells in the outer colours where
+// the outer terminal's terminfo has no bce, as tmux's has not. Either way
+// every cell is painted black.
+struct InsideGnuScreen {
+  const char* name;
+  const char* screenrc;
+  const char* environment;  // for the game, inside screen
+};
+void PrintTo(const InsideGnuScreen& c, std::ostream* out) { *out << c.name; }
+
+class FirstFrameInGnuScreen : public ::testing::TestWithParam<InsideGnuScreen> {};
+
+TEST_P(FirstFrameInGnuScreen, EveryCellIsBlack) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
+  testing::ScratchFolder folder;
+  const std::string rc = folder.path() + "/screenrc";
+  std::ofstream(rc) << GetParam().screenrc << "startup_message off\n";
+  TmuxSession::Options options;
+  options.shell = "screen -c '" + rc + "' /bin/sh";
+  options.environment = GetParam().environment;
+  TmuxSession game(options);
+  auto cellsNotBlack = [&] {
+    const testing::VtInterpreter pane = game.screen(true);
+    int notBlack = 0;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) notBlack += pane.cell(row, column).background == VtColor{};
+    }
+    return notBlack;
+  };
+  ASSERT_TRUE(game.waitFor("@@")) << game.errors() << game.capture();
+  EXPECT_EQ(cellsNotBlack(), 0) << game.capture(true);
+  ASSERT_TRUE(game.reachTitleMenu());
+  EXPECT_EQ(cellsNotBlack(), 0) << game.capture(true);
+  game.keys({"3", "Enter"});
+  EXPECT_EQ(game.waitForExit(), 0) << game.errors();
+}
+
+// TMUX, inherited from the tmux around screen, is dropped: the terminal
+// around screen stands for any.
+INSTANTIATE_TEST_SUITE_P(
+    Screenrcs, FirstFrameInGnuScreen,
+    ::testing::Values(InsideGnuScreen{"XtermTermAndStyLost", "term xterm-256color\n", "-u STY -u TMUX"},
+                      InsideGnuScreen{"BceOn", "defbce on\n", "-u TMUX"}),
+    testing::CaseName());
 
 TEST(DumbTerminal, IsRefusedWithOneLineBeforeTheTerminalIsTouched) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";

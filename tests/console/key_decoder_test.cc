@@ -20,7 +20,7 @@ std::string describe(const std::vector<Key>& keys) {
   static constexpr const char* kNames[] = {
       "Character", "Enter",     "Backspace", "Delete", "Left",   "Right",   "Home",
       "End",       "WordLeft",  "WordRight", "DeleteToEnd", "Escape", "Insert", "Tab",
-      "Legend",    "Nothing",   "Break",     "FunctionKey", "Bell"};
+      "Legend",    "InsertOff",   "Break",     "FunctionKey", "Bell"};
   std::string out;
   for (const Key& key : keys) {
     if (!out.empty()) out += ' ';
@@ -73,7 +73,7 @@ TEST(KeyDecoder, ControlBytesFollowTheCtrlKeyColumn) {
   expectTable({
       {"\x01", "#1"},          {"\x02", "WordLeft"},   {"\x03", "Break"},       {"\x04", "#4"},
       {"\x05", "DeleteToEnd"}, {"\x06", "WordRight"},  {"\x07", "Bell"},        {"\x08", "Backspace"},
-      {"\x09", "Tab"},         {"\x0a", "Nothing"},    {"\x0b", "Home"},        {"\x0c", "Bell"},
+      {"\x09", "Tab"},         {"\x0a", "InsertOff"},    {"\x0b", "Home"},        {"\x0c", "Bell"},
       {"\x0d", "Enter"},       {"\x0e", "End"},        {"\x0f", "#15"},         {"\x10", "#16"},
       {"\x11", "#17"},         {"\x12", "Insert"},     {"\x13", "#19"},         {"\x14", "Legend"},
       {"\x15", "Escape"},      {"\x16", "#22"},        {"\x17", "#23"},         {"\x18", "#24"},
@@ -240,8 +240,8 @@ TEST(KeyDecoder, AltKeysRing) {
 
 TEST(KeyDecoder, ExtendedKeyReports) {
   expectTable({
-      {"\x1b[27;5;13~", "Nothing"},  // Ctrl+Enter, xterm modifyOtherKeys
-      {"\x1b[13;5u", "Nothing"},     // Ctrl+Enter, kitty and tmux extended keys
+      {"\x1b[27;5;13~", "InsertOff"},  // Ctrl+Enter, xterm modifyOtherKeys
+      {"\x1b[13;5u", "InsertOff"},     // Ctrl+Enter, kitty and tmux extended keys
       {"\x1b[13;2u", "Enter"},       // Shift+Enter
       {"\x1b[127;5u", "#127"},       // Ctrl+Backspace types character 127
       {"\x1b[127u\x1b[9u\x1b[27u", "Backspace Tab Escape"},
@@ -281,110 +281,227 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
   });
 }
 
+// The answers to the terminal query are no keys, whenever they come: right
+// after it, between keys, or after a key has been typed at a prompt.
+TEST(KeyDecoder, TerminalAnswersTypeNothing) {
+  expectTable({
+      {"\x1b[?64;1;2;6;9;15;18;21;22cx", "'x'"},      // primary device attributes
+      {"\x1b[>41;379;0cx", "'x'"},                     // secondary
+      {"a\x1bP>|XTerm(379)\x1b\\b", "'a' 'b'"},       // XTVERSION
+      {"\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c\r", "Enter"},
+      {"\x1b]11;rgb:0000/0000/0000\x07x", "'x'"},     // an OSC answer, ended by BEL
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\x", "'x'"},  // or by ST
+      {"\x1bP1$r0m\x18x", "'x'"},                     // cancelled by CAN
+      {"\x1bP>|kitty\x1b[D", "Left"},                 // ended by a new sequence
+      {"\x1bP", "Bell"},                              // Alt+P alone
+      {"\x1b]", "Bell"},                              // Alt+] alone
+  });
+}
+
 // Every key of line input's key table, as each terminal sends it in normal
 // and in application cursor-key mode. nullptr: the terminal sends nothing
 // that tells the key apart (the Linux console has no Ctrl+arrows; st sends
 // Home for Ctrl+Home; xterm's Alt+a types "á" by default; rxvt gives Shift+F5
 // the code of F15, which the table lists anyway). The expected keys do not
 // depend on the terminal.
+// Every key of line input's key table, as each terminal sends it in normal
+// and in application cursor-key mode. A key left out: the terminal sends
+// nothing that tells it apart (the Linux console has no Ctrl+arrows; st sends
+// Home for Ctrl+Home; xterm's Alt+a types "á" by default). rxvt gives
+// Shift+F5 the code of F15, which the table lists anyway. The expected keys
+// do not depend on the terminal.
+struct KeyBytes {
+  const char* enter = nullptr;          // Enter
+  const char* backspace = nullptr;      // Backspace
+  const char* del = nullptr;            // Del
+  const char* left = nullptr;           // Left
+  const char* right = nullptr;          // Right
+  const char* home = nullptr;           // Home
+  const char* end = nullptr;            // End
+  const char* ctrlLeft = nullptr;       // Ctrl+Left
+  const char* ctrlRight = nullptr;      // Ctrl+Right
+  const char* ctrlEnd = nullptr;        // Ctrl+End
+  const char* esc = nullptr;            // Esc
+  const char* ins = nullptr;            // Ins
+  const char* tab = nullptr;            // Tab
+  const char* f1 = nullptr;             // F1
+  const char* f4 = nullptr;             // F4
+  const char* f5 = nullptr;             // F5
+  const char* f6 = nullptr;             // F6
+  const char* f12 = nullptr;            // F12
+  const char* up = nullptr;             // Up
+  const char* down = nullptr;           // Down
+  const char* ctrlHome = nullptr;       // Ctrl+Home
+  const char* pgUp = nullptr;           // PgUp
+  const char* pgDn = nullptr;           // PgDn
+  const char* ctrlPgUp = nullptr;       // Ctrl+PgUp
+  const char* ctrlPgDn = nullptr;       // Ctrl+PgDn
+  const char* shiftTab = nullptr;       // Shift+Tab
+  const char* altA = nullptr;           // Alt+a
+  const char* shiftF5 = nullptr;        // Shift+F5
+};
+
 struct KeyColumn {
+  const char* KeyBytes::*bytes;
   const char* name;
   const char* keys;
 };
 constexpr KeyColumn kKeyColumns[] = {
-    {"Enter", "Enter"},      {"Backspace", "Backspace"}, {"Del", "Delete"},
-    {"Left", "Left"},        {"Right", "Right"},         {"Home", "Home"},
-    {"End", "End"},          {"Ctrl+Left", "WordLeft"},  {"Ctrl+Right", "WordRight"},
-    {"Ctrl+End", "DeleteToEnd"}, {"Esc", "Escape"},      {"Ins", "Insert"},
-    {"Tab", "Tab"},          {"F1", "FunctionKey"},      {"F4", "FunctionKey"},
-    {"F5", "FunctionKey"},   {"F6", "FunctionKey"},      {"F12", "FunctionKey"},
-    {"Up", "Bell"},          {"Down", "Bell"},           {"Ctrl+Home", "Bell"},
-    {"PgUp", "Bell"},        {"PgDn", "Bell"},           {"Ctrl+PgUp", "Bell"},
-    {"Ctrl+PgDn", "Bell"},   {"Shift+Tab", "Bell"},      {"Alt+a", "Bell"},
-    {"Shift+F5", "Bell"},
+    {&KeyBytes::enter, "Enter", "Enter"},
+    {&KeyBytes::backspace, "Backspace", "Backspace"},
+    {&KeyBytes::del, "Del", "Delete"},
+    {&KeyBytes::left, "Left", "Left"},
+    {&KeyBytes::right, "Right", "Right"},
+    {&KeyBytes::home, "Home", "Home"},
+    {&KeyBytes::end, "End", "End"},
+    {&KeyBytes::ctrlLeft, "Ctrl+Left", "WordLeft"},
+    {&KeyBytes::ctrlRight, "Ctrl+Right", "WordRight"},
+    {&KeyBytes::ctrlEnd, "Ctrl+End", "DeleteToEnd"},
+    {&KeyBytes::esc, "Esc", "Escape"},
+    {&KeyBytes::ins, "Ins", "Insert"},
+    {&KeyBytes::tab, "Tab", "Tab"},
+    {&KeyBytes::f1, "F1", "FunctionKey"},
+    {&KeyBytes::f4, "F4", "FunctionKey"},
+    {&KeyBytes::f5, "F5", "FunctionKey"},
+    {&KeyBytes::f6, "F6", "FunctionKey"},
+    {&KeyBytes::f12, "F12", "FunctionKey"},
+    {&KeyBytes::up, "Up", "Bell"},
+    {&KeyBytes::down, "Down", "Bell"},
+    {&KeyBytes::ctrlHome, "Ctrl+Home", "Bell"},
+    {&KeyBytes::pgUp, "PgUp", "Bell"},
+    {&KeyBytes::pgDn, "PgDn", "Bell"},
+    {&KeyBytes::ctrlPgUp, "Ctrl+PgUp", "Bell"},
+    {&KeyBytes::ctrlPgDn, "Ctrl+PgDn", "Bell"},
+    {&KeyBytes::shiftTab, "Shift+Tab", "Bell"},
+    {&KeyBytes::altA, "Alt+a", "Bell"},
+    {&KeyBytes::shiftF5, "Shift+F5", "Bell"},
 };
-constexpr std::size_t kKeyCount = std::size(kKeyColumns);
 
 struct TerminalRow {
   const char* terminal;
-  std::array<const char*, kKeyCount> bytes;
+  KeyBytes bytes;
 };
 
-// Enter, Backspace, Del, Left, Right, Home, End, Ctrl+Left, Ctrl+Right,
-// Ctrl+End, Esc, Ins, Tab, F1, F4, F5, F6, F12, Up, Down, Ctrl+Home, PgUp,
-// PgDn, Ctrl+PgUp, Ctrl+PgDn, Shift+Tab, Alt+a, Shift+F5.
 const TerminalRow kTerminals[] = {
-    {"xterm", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[F", "\x1b[1;5D", "\x1b[1;5C",
-               "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~",
-               "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z",
-               nullptr, "\x1b[15;2~"}},
+    {"xterm",
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1b[D", .right = "\x1b[C",
+      .home = "\x1b[H", .end = "\x1b[F", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1b[A",
+      .down = "\x1b[B", .ctrlHome = "\x1b[1;5H", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .shiftF5 = "\x1b[15;2~"}},
     {"xterm, application mode",
-     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
-      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
-      "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", nullptr, "\x1b[15;2~"}},
-    {"GNOME Terminal", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[F", "\x1b[1;5D",
-                        "\x1b[1;5C", "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~",
-                        "\x1b[17~", "\x1b[24~", "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~",
-                        "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1bOD", .right = "\x1bOC",
+      .home = "\x1bOH", .end = "\x1bOF", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1bOA",
+      .down = "\x1bOB", .ctrlHome = "\x1b[1;5H", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .shiftF5 = "\x1b[15;2~"}},
+    {"GNOME Terminal",
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1b[D", .right = "\x1b[C",
+      .home = "\x1b[H", .end = "\x1b[F", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1b[A",
+      .down = "\x1b[B", .ctrlHome = "\x1b[1;5H", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[15;2~"}},
     {"GNOME Terminal, application mode",
-     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
-      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
-      "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
-    {"rxvt", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[7~", "\x1b[8~", "\x1bOd", "\x1bOc",
-              "\x1b[8^", "\x1b", "\x1b[2~", "\t", "\x1b[11~", "\x1b[14~", "\x1b[15~", "\x1b[17~", "\x1b[24~",
-              "\x1b[A", "\x1b[B", "\x1b[7^", "\x1b[5~", "\x1b[6~", "\x1b[5^", "\x1b[6^", "\x1b[Z",
-              "\x1b" "a", "\x1b[28~"}},
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1bOD", .right = "\x1bOC",
+      .home = "\x1bOH", .end = "\x1bOF", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1bOA",
+      .down = "\x1bOB", .ctrlHome = "\x1b[1;5H", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[15;2~"}},
+    {"rxvt",
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1b[D", .right = "\x1b[C",
+      .home = "\x1b[7~", .end = "\x1b[8~", .ctrlLeft = "\x1bOd", .ctrlRight = "\x1bOc",
+      .ctrlEnd = "\x1b[8^", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1b[11~",
+      .f4 = "\x1b[14~", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1b[A",
+      .down = "\x1b[B", .ctrlHome = "\x1b[7^", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5^", .ctrlPgDn = "\x1b[6^", .shiftTab = "\x1b[Z", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[28~"}},
     {"rxvt, application mode",
-     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[7~", "\x1b[8~", "\x1bOd", "\x1bOc", "\x1b[8^",
-      "\x1b", "\x1b[2~", "\t", "\x1b[11~", "\x1b[14~", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
-      "\x1b[7^", "\x1b[5~", "\x1b[6~", "\x1b[5^", "\x1b[6^", "\x1b[Z", "\x1b" "a", "\x1b[28~"}},
-    {"Linux console", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[1~", "\x1b[4~", nullptr, nullptr,
-                       nullptr, "\x1b", "\x1b[2~", "\t", "\x1b[[A", "\x1b[[D", "\x1b[[E", "\x1b[17~",
-                       "\x1b[24~", "\x1b[A", "\x1b[B", nullptr, "\x1b[5~", "\x1b[6~", nullptr, nullptr,
-                       "\x1b\t", "\x1b" "a", "\x1b[31~"}},
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1bOD", .right = "\x1bOC",
+      .home = "\x1b[7~", .end = "\x1b[8~", .ctrlLeft = "\x1bOd", .ctrlRight = "\x1bOc",
+      .ctrlEnd = "\x1b[8^", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1b[11~",
+      .f4 = "\x1b[14~", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1bOA",
+      .down = "\x1bOB", .ctrlHome = "\x1b[7^", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5^", .ctrlPgDn = "\x1b[6^", .shiftTab = "\x1b[Z", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[28~"}},
+    {"Linux console",
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1b[D", .right = "\x1b[C",
+      .home = "\x1b[1~", .end = "\x1b[4~", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1b[[A",
+      .f4 = "\x1b[[D", .f5 = "\x1b[[E", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1b[A",
+      .down = "\x1b[B", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~", .shiftTab = "\x1b\t", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[31~"}},
     {"Linux console, application mode",
-     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", nullptr, nullptr, nullptr, "\x1b",
-      "\x1b[2~", "\t", "\x1b[[A", "\x1b[[D", "\x1b[[E", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB", nullptr,
-      "\x1b[5~", "\x1b[6~", nullptr, nullptr, "\x1b\t", "\x1b" "a", "\x1b[31~"}},
-    {"tmux", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[1~", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C",
-              "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~",
-              "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z",
-              "\x1b" "a", "\x1b[15;2~"}},
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1bOD", .right = "\x1bOC",
+      .home = "\x1b[1~", .end = "\x1b[4~", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1b[[A",
+      .f4 = "\x1b[[D", .f5 = "\x1b[[E", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1bOA",
+      .down = "\x1bOB", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~", .shiftTab = "\x1b\t", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[31~"}},
+    {"tmux",
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1b[D", .right = "\x1b[C",
+      .home = "\x1b[1~", .end = "\x1b[4~", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1b[A",
+      .down = "\x1b[B", .ctrlHome = "\x1b[1;5H", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[15;2~"}},
     {"tmux, application mode",
-     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
-      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
-      "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1bOD", .right = "\x1bOC",
+      .home = "\x1b[1~", .end = "\x1b[4~", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1bOA",
+      .down = "\x1bOB", .ctrlHome = "\x1b[1;5H", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[15;2~"}},
     // GNU screen re-encodes the outer terminal's Home and End and passes
     // modified keys through as the outer terminal (here xterm) sent them.
-    {"GNU screen", {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[1~", "\x1b[4~", "\x1b[1;5D",
-                    "\x1b[1;5C", "\x1b[1;5F", "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~",
-                    "\x1b[17~", "\x1b[24~", "\x1b[A", "\x1b[B", "\x1b[1;5H", "\x1b[5~", "\x1b[6~",
-                    "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+    {"GNU screen",
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1b[D", .right = "\x1b[C",
+      .home = "\x1b[1~", .end = "\x1b[4~", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1b[A",
+      .down = "\x1b[B", .ctrlHome = "\x1b[1;5H", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[15;2~"}},
     // st, as it starts (numeric keypad mode) and after the game's ESC =.
-    {"st", {"\r", "\x7f", "\x1b[P", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C",
-            "\x1b[J", "\x1b", "\x1b[4h", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~",
-            "\x1b[A", "\x1b[B", nullptr, "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z",
-            "\x1b" "a", "\x1b[15;2~"}},
+    {"st",
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[P", .left = "\x1b[D", .right = "\x1b[C",
+      .home = "\x1b[H", .end = "\x1b[4~", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[J", .esc = "\x1b", .ins = "\x1b[4h", .tab = "\t", .f1 = "\x1bOP", .f4 = "\x1bOS",
+      .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1b[A", .down = "\x1b[B",
+      .pgUp = "\x1b[5~", .pgDn = "\x1b[6~", .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~",
+      .shiftTab = "\x1b[Z", .altA = "\x1b" "a", .shiftF5 = "\x1b[15;2~"}},
     {"st, application keypad mode",
-     {"\r", "\x7f", "\x1b[3~", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
-      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1b[A", "\x1b[B",
-      nullptr, "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1b[D", .right = "\x1b[C",
+      .home = "\x1b[H", .end = "\x1b[4~", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1b[A",
+      .down = "\x1b[B", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~", .ctrlPgUp = "\x1b[5;5~",
+      .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .altA = "\x1b" "a", .shiftF5 = "\x1b[15;2~"}},
     {"GNU screen, application mode",
-     {"\r", "\x7f", "\x1b[3~", "\x1bOD", "\x1bOC", "\x1b[1~", "\x1b[4~", "\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F",
-      "\x1b", "\x1b[2~", "\t", "\x1bOP", "\x1bOS", "\x1b[15~", "\x1b[17~", "\x1b[24~", "\x1bOA", "\x1bOB",
-      "\x1b[1;5H", "\x1b[5~", "\x1b[6~", "\x1b[5;5~", "\x1b[6;5~", "\x1b[Z", "\x1b" "a", "\x1b[15;2~"}},
+     {.enter = "\r", .backspace = "\x7f", .del = "\x1b[3~", .left = "\x1bOD", .right = "\x1bOC",
+      .home = "\x1b[1~", .end = "\x1b[4~", .ctrlLeft = "\x1b[1;5D", .ctrlRight = "\x1b[1;5C",
+      .ctrlEnd = "\x1b[1;5F", .esc = "\x1b", .ins = "\x1b[2~", .tab = "\t", .f1 = "\x1bOP",
+      .f4 = "\x1bOS", .f5 = "\x1b[15~", .f6 = "\x1b[17~", .f12 = "\x1b[24~", .up = "\x1bOA",
+      .down = "\x1bOB", .ctrlHome = "\x1b[1;5H", .pgUp = "\x1b[5~", .pgDn = "\x1b[6~",
+      .ctrlPgUp = "\x1b[5;5~", .ctrlPgDn = "\x1b[6;5~", .shiftTab = "\x1b[Z", .altA = "\x1b" "a",
+      .shiftF5 = "\x1b[15;2~"}},
 };
 
 TEST(KeyDecoder, EveryKeyOfTheKeyTableInEveryTerminal) {
   for (const TerminalRow& terminal : kTerminals) {
-    for (std::size_t k = 0; k < kKeyCount; ++k) {
-      const char* bytes = terminal.bytes[k];
+    for (const KeyColumn& key : kKeyColumns) {
+      const char* bytes = terminal.bytes.*key.bytes;
       if (bytes == nullptr) continue;
-      SCOPED_TRACE(std::string(terminal.terminal) + ", " + kKeyColumns[k].name);
-      EXPECT_EQ(decode(bytes), kKeyColumns[k].keys) << ::testing::PrintToString(std::string(bytes));
-      EXPECT_EQ(decodeByteByByte(bytes), kKeyColumns[k].keys);
+      SCOPED_TRACE(std::string(terminal.terminal) + ", " + key.name);
+      EXPECT_EQ(decode(bytes), key.keys) << ::testing::PrintToString(std::string(bytes));
+      EXPECT_EQ(decodeByteByByte(bytes), key.keys);
       // Typed right after a letter, the key is still itself.
-      EXPECT_EQ(decode(std::string("x") + bytes), std::string("'x' ") + kKeyColumns[k].keys);
+      EXPECT_EQ(decode(std::string("x") + bytes), std::string("'x' ") + key.keys);
     }
   }
   // Keys that are the same control byte in every terminal.
@@ -442,7 +559,8 @@ TEST_F(KeyDecoderTiming, UnfinishedSequencesAreSettledAtTheDeadline) {
     const char* keys;
   };
   for (const Case c : {Case{"\x1b[", "Bell"}, Case{"\x1bO", "Bell"}, Case{"\x1b\x1b", "Escape Escape"},
-                       Case{"\x1b[1;5", ""}, Case{"\x1b[[", ""}, Case{"\xE2\x82", "Bell"}}) {
+                       Case{"\x1b[1;5", ""}, Case{"\x1b[[", ""}, Case{"\xE2\x82", "Bell"},
+                       Case{"\x1bP", "Bell"}, Case{"\x1bP>|XTerm(3", ""}, Case{"\x1bP>|x\x1b", ""}}) {
     KeyDecoder fresh;
     std::vector<Key> keys;
     fresh.feed(c.bytes, 0, keys);

@@ -108,5 +108,40 @@ TEST(PipedKeys, LongLinesAndEndlessSequencesComeInBoundedPieces) {
   }
 }
 
+// What each wait does next, before and after the end of the input, with and
+// without keys to take: the rule the real terminal and the tests' piped
+// terminal share.
+TEST(PipedKeys, WhatAWaitDoesNext) {
+  using Next = PipedKeys::Next;
+  struct NextCase {
+    const char* name;
+    bool ended;
+    WaitKind kind;
+    bool deadline;
+    Next next;
+  };
+  const NextCase cases[] = {
+      {"a line input takes its line", false, kLine, false, Next::Bytes},
+      {"a key wait takes its key", false, kKey, true, Next::Bytes},
+      {"a pause takes no key and runs its time", false, WaitKind::Pause, true, Next::WaitForDeadline},
+      {"a pause runs its time after the end too", true, WaitKind::Pause, true, Next::WaitForDeadline},
+  };
+  for (const NextCase& c : cases) {
+    PipedKeys keys;
+    keys.received("x\n");
+    if (c.ended) keys.ended();
+    std::string bytes;
+    EXPECT_EQ(keys.next(c.kind, c.deadline, bytes), c.next) << c.name;
+  }
+  PipedKeys keys;
+  keys.received("x");
+  std::string bytes;
+  EXPECT_EQ(keys.next(kLine, false, bytes), Next::Bytes);  // what is there goes out
+  EXPECT_EQ(keys.next(kLine, false, bytes), Next::ReadMore);
+  keys.ended();
+  EXPECT_EQ(keys.next(kLine, false, bytes), Next::EndOfInput);
+  EXPECT_EQ(keys.next(kLine, true, bytes), Next::WaitForDeadline);
+}
+
 }  // namespace
 }  // namespace kart

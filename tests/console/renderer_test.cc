@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "support/vt_interpreter.h"
 
@@ -163,6 +165,80 @@ TEST(FirstFrame, OnABceTerminalOnlyWhatIsNotBlankIsWritten) {
             "\x1b[0;37;40m\x1b[H\x1b[2J\x1b[3;5H\x1b[32mBem-vindo\x1b[?25l");
   const std::string full = Renderer(ColorMode::Standard16).render(screen);
   EXPECT_EQ(std::count(full.begin(), full.end(), ' '), 80 * 25 - 9);
+}
+
+// Where the erase paints the background in force, blanks that replace old
+// text are cleared with an erase when that is shorter: ECH inside a line, EL
+// to its end, ED to the end of the screen, each in the blank's own colours;
+// the terminal then holds exactly the screen. Elsewhere blanks are written.
+TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
+  auto text = [](TextScreen& screen, int row, int column, std::string_view words, Colour background = Colour::Black) {
+    screen.moveCursor(row, column);
+    screen.setColors(Colour::LightGrey, background);
+    screen.printText(Text(words.begin(), words.end()), false);
+  };
+  TextScreen before;
+  before.showCursor(false);
+  for (int row = 2; row <= 24; row += 2) text(before, row, 1, "Uma linha de texto longa o bastante para que apaga-la compense");
+  text(before, 25, 10, "Rodape");
+
+  struct Case {
+    const char* name;
+    std::function<void(TextScreen&)> change;
+    std::string_view erase;  // the erase the change takes on a bce terminal
+  };
+  const Case cases[] = {
+      {"EndOfALine", [&](TextScreen& s) { text(s, 4, 10, std::string(70, ' ')); }, "\x1b[K"},
+      {"InsideALine", [&](TextScreen& s) { text(s, 6, 5, std::string(40, ' ')); }, "\x1b[40X"},
+      {"RestOfTheScreen", [](TextScreen& s) { s.clearScreen(); }, "\x1b[J"},
+      {"InABlue", [&](TextScreen& s) { text(s, 8, 1, std::string(80, ' '), Colour::Blue); }, "\x1b[44m\x1b[K"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextScreen after = before;
+    c.change(after);
+    for (const Terminal& terminal : {kBce, kNoBce}) {
+      Renderer r(ColorMode::Standard16, CursorStyle::Decscusr, terminal.erase);
+      VtInterpreter vt(25, 80);
+      feedAs(terminal, vt, r.render(before));
+      const std::string out = r.render(after);
+      vt.feed(out);
+      expectShows(vt, after, ColorMode::Standard16);
+      EXPECT_TRUE(vt.unknown().empty());
+      const bool erased = out.find("\x1b[K") != std::string::npos || out.find("\x1b[J") != std::string::npos ||
+                          out.find('X') != std::string::npos;
+      if (terminal.erase == EraseFill::CurrentBackground) {
+        EXPECT_NE(out.find(c.erase), std::string::npos) << ::testing::PrintToString(out);
+        EXPECT_LT(out.size(), 40u) << ::testing::PrintToString(out);
+      } else {
+        EXPECT_FALSE(erased) << ::testing::PrintToString(out);
+      }
+    }
+  }
+}
+
+// In a window larger than the screen an erase to the end of the line or the
+// screen would paint beyond it: only a black one is used there, and ECH,
+// which stops at the screen's edge, for another colour.
+TEST(Renderer, BeyondTheScreenAnEraseLeavesTheWindowBlack) {
+  TextScreen before;
+  before.showCursor(false);
+  before.moveCursor(8, 1);
+  before.printText(Text(80, 'x'), false);
+  TextScreen after = before;
+  after.moveCursor(8, 1);
+  after.setColors(Colour::LightGrey, Colour::Blue);
+  after.printText(Text(80, ' '), false);
+  Renderer r(ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::CurrentBackground);
+  r.setWindowSize(30, 100);
+  VtInterpreter vt(30, 100);
+  vt.feed(r.render(before));
+  const std::string out = r.render(after);
+  vt.feed(out);
+  expectShows(vt, after, ColorMode::Standard16);
+  EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_NE(out.find("\x1b[80X"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_EQ(vt.cell(8, 81).background, VtColor::ansi(0));
 }
 
 TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColour) {
@@ -459,42 +535,95 @@ TEST(Renderer, ColorModeFromTheEnvironment) {
   EXPECT_EQ(cursorStyleFor("xterm-256color"), CursorStyle::Decscusr);
 }
 
-TEST(Renderer, EraseFillFromTheEnvironment) {
+// An erase paints the background in force only where the terminal is known
+// by more than its TERM, which sudo, su - and ssh carry into places where
+// another terminal draws: GNU screen with `term xterm-256color` and a lost
+// STY above all, which fills erased cells with the colour around it.
+TEST(Renderer, EraseFillFromTheEnvironmentAndTheAnswer) {
   struct Case {
+    const char* name;
     ColorEnvironment environment;
+    std::vector<std::string_view> reads;  // the terminal's answer to the query, read by read
     EraseFill erase;
   };
   constexpr EraseFill bce = EraseFill::CurrentBackground;
   constexpr EraseFill paint = EraseFill::DefaultBackground;
+  constexpr std::string_view kScreenAnswer = "\x1b[>83;40900;0c\x1b[?1;2c";
   const Case cases[] = {
-      {{.term = "xterm"}, bce},
-      {{.term = "xterm-256color"}, bce},  // VTE and xterm
-      {{.term = "xterm-kitty"}, bce},
-      {{.term = "rxvt-unicode-256color"}, bce},
-      {{.term = "st-256color"}, bce},
-      {{.term = "linux"}, bce},
-      {{.term = "vte-256color"}, bce},
-      {{.term = "stterm"}, paint},  // not st: a family is the name or the name and a dash
-      {{.term = "vt100"}, paint},
-      {{.term = "ansi"}, paint},
-      {{.term = ""}, paint},
-      // tmux: every cell painted, whatever its TERM says, and a TERM of tmux
-      // carried over ssh (no TMUX there) too.
-      {{.term = "tmux-256color", .tmux = "/tmp/tmux-1000/default,99,0"}, paint},
-      {{.term = "xterm-256color", .tmux = "/tmp/tmux-1000/default,99,0"}, paint},
-      {{.term = "screen-bce", .screenSession = "1.pts-0.host", .tmux = "/tmp/tmux-1000/default,99,0"}, paint},
-      {{.term = "tmux-256color"}, paint},
-      // GNU screen: only with its bce on, which its TERM then names.
-      {{.term = "screen"}, paint},
-      {{.term = "screen.xterm-256color", .screenSession = "1.pts-0.host"}, paint},
-      {{.term = "xterm-256color", .screenSession = "1.pts-0.host"}, paint},
-      {{.term = "screen-bce", .screenSession = "1.pts-0.host"}, bce},
-      {{.term = "screen-256color-bce"}, bce},
+      // TERM alone knows nothing: that is what GNU screen with `term
+      // xterm-256color` shows after sudo, su - or ssh.
+      {"TermAlone", {.term = "xterm-256color"}, {}, paint},
+      {"XtermTermAlone", {.term = "xterm"}, {}, paint},
+      {"KittyTermAlone", {.term = "xterm-kitty"}, {}, paint},
+      {"StTermAlone", {.term = "st-256color"}, {}, paint},
+      {"LinuxTermAlone", {.term = "linux"}, {}, paint},
+      {"ScreenBceTermAlone", {.term = "screen-256color-bce"}, {}, paint},
+      {"NoTerm", {.term = ""}, {}, paint},
+      // The emulator's own variables, which sudo, su - and ssh drop.
+      {"Vte", {.term = "xterm-256color", .emulator = "VTE_VERSION"}, {}, bce},
+      {"Kitty", {.term = "xterm-kitty", .emulator = "KITTY_WINDOW_ID"}, {}, bce},
+      {"RxvtColorTerm", {.term = "rxvt-unicode-256color", .colorTerm = "rxvt-xpm"}, {}, bce},
+      {"KernelConsole", {.term = "linux", .linuxConsole = true}, {}, bce},
+      // A multiplexer seen by its variable, or by its TERM after ssh: its
+      // TERM or the emulator around it, whose variables it inherits, tell nothing.
+      {"Tmux", {.term = "tmux-256color", .tmux = "/tmp/tmux-1000/default,99,0"}, {}, paint},
+      {"TmuxUnderXtermTerm",
+       {.term = "xterm-256color", .tmux = "/tmp/tmux-1000/default,99,0", .emulator = "VTE_VERSION"}, {}, paint},
+      {"ScreenBceInsideTmux",
+       {.term = "screen-bce", .screenSession = "1.pts-0.host", .tmux = "/tmp/tmux-1000/default,99,0"}, {}, paint},
+      {"TmuxTermOverSsh", {.term = "tmux-256color"}, {}, paint},
+      {"ScreenTermInheritingVte", {.term = "screen", .emulator = "VTE_VERSION"}, {}, paint},
+      // GNU screen, even with its bce on: the terminal around it may still
+      // show erased cells in its own colours.
+      {"Screen", {.term = "screen.xterm-256color", .screenSession = "1.pts-0.host"}, {}, paint},
+      {"ScreenUnderXtermTerm",
+       {.term = "xterm-256color", .screenSession = "1.pts-0.host", .emulator = "XTERM_VERSION"}, {}, paint},
+      {"ScreenWithBce", {.term = "screen-bce", .screenSession = "1.pts-0.host"}, {}, paint},
+      // The answer: a terminal that names itself...
+      {"XtermAnswers", {.term = "xterm-256color"}, {"\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2c"}, bce},
+      {"KittyAnswers", {.term = "xterm-kitty"}, {"\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?62;c"}, bce},
+      {"FootAnswers", {.term = "foot"}, {"\x1bP>|foot(1.13.1)\x1b\\\x1b[>1;11301;0c\x1b[?62;4;22c"}, bce},
+      {"VteAnswers", {.term = "xterm-256color"}, {"\x1b[>65;7006;1c\x1b[?65;1;9c"}, bce},
+      {"RxvtAnswers", {.term = "rxvt-unicode-256color"}, {"\x1b[>85;95;0c\x1b[?1;2c"}, bce},
+      // ...one whose answer is that of many (st's, a VT model's number)...
+      {"StAnswers", {.term = "st-256color"}, {"\x1b[?6c\x1b[?6c"}, paint},
+      {"VtModelAnswers", {.term = "xterm-256color"}, {"\x1b[>1;115;0c\x1b[?62;c"}, paint},
+      // ...and GNU screen or tmux, which answer for themselves, even beside
+      // a variable that the emulator around them left.
+      {"ScreenAnswersUnderXtermTerm", {.term = "xterm-256color"}, {kScreenAnswer}, paint},
+      {"ScreenAnswersBesideVte", {.term = "xterm-256color", .emulator = "VTE_VERSION"}, {kScreenAnswer}, paint},
+      {"TmuxAnswers", {.term = "xterm-256color"}, {"\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c\x1b[?1;2c"}, paint},
+      // An answer split over reads, keys typed around it.
+      {"AnswerAmongKeys", {.term = "xterm-256color"}, {"ab\x1bP>|XTe", "rm(379)\x1b\\cd\x1b[?64;1c"}, bce},
   };
   for (const Case& c : cases) {
-    const ColorEnvironment& e = c.environment;
-    EXPECT_EQ(eraseFillFor(e), c.erase) << "TERM=" << e.term << " STY=" << e.screenSession << " TMUX=" << e.tmux;
+    TerminalAnswer answer;
+    for (std::string_view bytes : c.reads) answer.read(bytes);
+    EXPECT_EQ(eraseFillFor(c.environment, answer), c.erase) << c.name;
   }
+}
+
+// The answers are read whole, the wait ends with the primary attributes,
+// and what is no answer tells nothing.
+TEST(TerminalAnswer, ReadsTheVersionTheIdentityAndTheEnd) {
+  TerminalAnswer answer;
+  answer.read("\x1bP>|XTerm(3");
+  EXPECT_EQ(answer.version(), "");
+  answer.read("79)\x1b\\\x1b[>41;37");
+  EXPECT_EQ(answer.version(), "XTerm(379)");
+  EXPECT_EQ(answer.secondaryId(), -1);
+  EXPECT_FALSE(answer.complete());
+  answer.read("9;0c\x1b[?64;1;2");
+  EXPECT_EQ(answer.secondaryId(), 41);
+  EXPECT_FALSE(answer.complete());
+  answer.read("c");
+  EXPECT_TRUE(answer.complete());
+
+  TerminalAnswer keys;
+  keys.read("\x1b[A\x1b[1;5C12c\x1b[>c");
+  EXPECT_EQ(keys.version(), "");
+  EXPECT_EQ(keys.secondaryId(), -1);
+  EXPECT_FALSE(keys.complete());
 }
 
 }  // namespace

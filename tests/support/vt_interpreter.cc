@@ -110,6 +110,8 @@ void VtInterpreter::sgr(std::string_view params) {
   }
 }
 
+VtCell VtInterpreter::erased() const { return VtCell{U' ', foreground_, background_, false}; }
+
 void VtInterpreter::csi(std::string_view params, char final) {
   const std::vector<int> n = numbers(params);
   const bool isPrivate = !params.empty() && params.front() == '?';
@@ -140,14 +142,31 @@ void VtInterpreter::csi(std::string_view params, char final) {
       case 'C': column_ = std::min(columns_, column_ + orDefault(n, 0, 1)); pendingWrap_ = false; return;
       case 'D': column_ = std::max(1, column_ - orDefault(n, 0, 1)); pendingWrap_ = false; return;
       case 'm': sgr(params); return;
+      // Erases fill in the colours in force (background colour erase), take
+      // no blink, and leave the cursor where it is.
       case 'J':
         if (orDefault(n, 0, 0) == 2) {
-          std::fill(cells_.begin(), cells_.end(), VtCell{U' ', foreground_, background_, false});
+          std::fill(cells_.begin(), cells_.end(), erased());
+          return;
+        }
+        if (orDefault(n, 0, 0) == 0) {
+          std::fill(cells_.begin() + (row_ - 1) * columns_ + (column_ - 1), cells_.end(), erased());
+          pendingWrap_ = false;
           return;
         }
         break;
       case 'K':
-        for (int c = column_; c <= columns_; ++c) at(row_, c) = VtCell{U' ', foreground_, background_, false};
+        if (orDefault(n, 0, 0) == 0) {
+          for (int c = column_; c <= columns_; ++c) at(row_, c) = erased();
+          pendingWrap_ = false;
+          return;
+        }
+        break;
+      case 'X':
+        for (int c = column_; c < column_ + std::max(1, orDefault(n, 0, 1)) && c <= columns_; ++c) {
+          at(row_, c) = erased();
+        }
+        pendingWrap_ = false;
         return;
       default: break;
     }

@@ -3,8 +3,9 @@
 // a real terminal would show. It models xterm's behaviour where terminals
 // commonly agree: autowrap with the pending-wrap state after the last column
 // (so a careless write to the bottom-right cell scrolls), LF without CR (raw
-// mode), erase in the current background. Anything it does not know is
-// recorded, so that a test can insist the renderer sends only what it knows.
+// mode), erases (ED, EL, ECH) in the colours in force. Anything it does not
+// know is recorded, so that a test can insist the renderer sends only what it
+// knows.
 #pragma once
 
 #include <string>
@@ -57,6 +58,7 @@ class VtInterpreter {
   void csi(std::string_view params, char final);
   void sgr(std::string_view params);
   VtCell& at(int row, int column);
+  VtCell erased() const;  // what an erase leaves in a cell
 
   int rows_;
   int columns_;

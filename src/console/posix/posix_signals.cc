@@ -98,12 +98,6 @@ volatile std::sig_atomic_t noteStatus = 0;
 struct sigaction earlierActions[NSIG];
 bool installed[NSIG] = {};
 
-std::int64_t monotonicNanos() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 void wake() {
   if (wakeWrite >= 0) {
     const char byte = 0;
@@ -146,18 +140,12 @@ int writeBytes(int fd, const char* data, std::size_t size, std::int64_t giveUpAt
   return 0;
 }
 
-bool inTheForeground(int terminal) {
-  if (terminal < 0) return true;
-  const pid_t foreground = ::tcgetpgrp(terminal);
-  return foreground == -1 || foreground == ::getpgrp();
-}
-
 void emergencyRestore() {
   if (!emergencyArmed) return;
   emergencyArmed = 0;
   std::atomic_signal_fence(std::memory_order_acquire);
   // In the background the terminal is the shell's, whatever it shows.
-  if (!inTheForeground(emergencyTerminal)) return;
+  if (!inForeground(emergencyTerminal)) return;
   // A stuck output must not hold the ending: the reset gets a short while.
   if (outputFlags != -1) ::fcntl(emergencyOutput, F_SETFL, outputFlags | O_NONBLOCK);
   const int current = resetCurrent;
@@ -283,6 +271,18 @@ void install(int sig, Role role) {
 
 }  // namespace
 
+std::int64_t monotonicNanos() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+bool inForeground(int terminal) {
+  if (terminal < 0) return true;
+  const pid_t foreground = ::tcgetpgrp(terminal);
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
 void armSignals(int output, int terminal) {
   emergencyArmed = 0;
   emergencyOutput = output;
@@ -349,8 +349,8 @@ void publishEndingNote(std::string_view note, int status) {
 
 int signalWakeFd() { return wakeRead; }
 
-SignalEvents takeSignalEvents() {
-  drainWakePipe();
+SignalEvents takeSignalEvents(bool woken) {
+  if (woken) drainWakePipe();
   SignalEvents events;
   auto take = [](volatile std::sig_atomic_t& flag) {
     const bool was = flag != 0;

@@ -12,9 +12,17 @@
 
 #include <termios.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace kart::posix {
+
+// Nanoseconds on CLOCK_MONOTONIC. Safe in a handler, as is the next.
+std::int64_t monotonicNanos();
+// Whether the terminal's foreground process group is this process's, or
+// there is no terminal to ask (terminal < 0) or it is not the controlling
+// terminal (a test's pseudo-terminal), where there is no job control.
+bool inForeground(int terminal);
 
 // What the event signals asked for since the last look.
 struct SignalEvents {
@@ -48,8 +56,9 @@ void publishEndingNote(std::string_view note, int status);
 // The descriptor that becomes readable when an event signal arrives (-1 when
 // there is no pipe); poll() waits on it beside the input.
 int signalWakeFd();
-// Takes the events that arrived, and empties the wake pipe.
-SignalEvents takeSignalEvents();
+// Takes the events that arrived; empties the wake pipe when poll() found it
+// readable (woken), which costs a read otherwise spent on nothing.
+SignalEvents takeSignalEvents(bool woken);
 
 // Writes all of bytes to fd, as one frame: an ending signal waits until the
 // frame is out (or the output has been stuck for its grace time), so that a

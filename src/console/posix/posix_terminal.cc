@@ -7,6 +7,9 @@
 //   save the termios (each time the -> put it back at once, typed-ahead keys
 //     terminal is taken)              dropped (they do not reach the shell)
 //   raw mode                       -> (the saved termios, above)
+//   the terminal asked what it is  -> an answer still missing awaited a
+//     (the first time, where the      moment, so that it reaches no shell
+//     environment does not tell)
 //   the modes of terminal_modes.h  -> undone, last first
 //   window cleared                 -> SGR reset, default cursor shape, cursor
 //                                     where the screen's cursor is; the last
@@ -40,15 +43,30 @@ void restoreAtExit() {
   if (activeTerminal != nullptr) activeTerminal->restore();
 }
 
-std::int64_t monotonicNanos() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+using posix::monotonicNanos;
 
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+// The first of the variables a terminal emulator sets that is set.
+std::string_view emulatorVariable() {
+  for (std::string_view name : kEmulatorVariables) {
+    if (!environment(std::string(name).c_str()).empty()) return name;
+  }
+  return {};
+}
+
+// Whether the descriptor is one of the kernel's virtual consoles (/dev/ttyN),
+// which no multiplexer sits in front of.
+bool isLinuxConsole(int fd) {
+  char name[64];
+  if (::ttyname_r(fd, name, sizeof name) != 0) return false;
+  const std::string_view path = name;
+  constexpr std::string_view kPrefix = "/dev/tty";
+  return path.starts_with(kPrefix) && path.size() > kPrefix.size() &&
+         path.find_first_not_of("0123456789", kPrefix.size()) == std::string_view::npos;
 }
 
 // What the renderer is told of the terminal.
@@ -57,7 +75,9 @@ ColorEnvironment terminalEnvironment() {
           .colorTerm = environment("COLORTERM"),
           .noColor = environment("NO_COLOR"),
           .screenSession = environment("STY"),
-          .tmux = environment("TMUX")};
+          .tmux = environment("TMUX"),
+          .emulator = emulatorVariable(),
+          .linuxConsole = isLinuxConsole(STDIN_FILENO)};
 }
 
 // Milliseconds until the deadline, rounded up so that poll() never wakes
@@ -102,9 +122,11 @@ TimeOfDay PosixTimeOfDayClock::now() {
 PosixTerminal::PosixTerminal()
     : PosixTerminal(STDIN_FILENO, STDOUT_FILENO,
                     Renderer(colorModeFor(terminalEnvironment()), cursorStyleFor(environment("TERM")),
-                             eraseFillFor(terminalEnvironment()))) {}
+                             eraseFillFor(terminalEnvironment())),
+                    terminalEnvironment()) {}
 
-PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
+PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer,
+                             std::optional<ColorEnvironment> askedEnvironment)
     : input_(inputFd), output_(outputFd), renderer_(std::move(renderer)) {
   if (activeTerminal != nullptr) throw std::logic_error("only one PosixTerminal may be active");
 
@@ -117,6 +139,11 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer)
   // the usual sequences. Not on the Linux console, whose application keypad
   // sends / * - as the F2-F4 of other terminals and + as a comma.
   keypadApplication_ = inputIsTerminal_ && renderer_.cursorStyle() != CursorStyle::LinuxConsole;
+  // Asked only where the environment leaves it open and the answer can come back.
+  if (askedEnvironment && !eraseFillFromEnvironment(*askedEnvironment) && inputIsTerminal_ &&
+      ::isatty(output_) == 1) {
+    askedEnvironment_ = askedEnvironment;
+  }
   activeTerminal = this;
   posix::armSignals(output_, terminal_);
   static const bool atExitRegistered = std::atexit(restoreAtExit) == 0;
@@ -172,11 +199,18 @@ std::string PosixTerminal::resetSequence(const TextScreen& screen) const {
   return out;
 }
 
-bool PosixTerminal::inForeground() const {
-  if (terminal_ < 0) return true;
-  // -1: not the controlling terminal (a test's pseudo-terminal), no job control.
-  const pid_t foreground = ::tcgetpgrp(terminal_);
-  return foreground == -1 || foreground == ::getpgrp();
+bool PosixTerminal::inForeground() const { return posix::inForeground(terminal_); }
+
+bool PosixTerminal::foregroundLost() {
+  if (!foregroundUnsure_) return false;
+  foregroundUnsure_ = false;
+  return !inForeground();
+}
+
+void PosixTerminal::letGo() {
+  // Hands off until the foreground is back, without touching the terminal.
+  held_ = false;
+  posix::releaseTerminal();
 }
 
 void PosixTerminal::takeTerminal() {
@@ -186,6 +220,7 @@ void PosixTerminal::takeTerminal() {
   posix::holdTerminal(inputIsTerminal_ ? &saved_ : nullptr);
   held_ = true;
   enterRawMode();
+  askTheTerminal();
   readWindowSize();
   std::string setup = setupSequence();
   // A window smaller than the screen is asked once, the first time, to grow
@@ -199,6 +234,51 @@ void PosixTerminal::takeTerminal() {
   repaint();
 }
 
+void PosixTerminal::askTheTerminal() {
+  if (!askedEnvironment_) return;
+  const ColorEnvironment asked = *askedEnvironment_;
+  askedEnvironment_.reset();
+  writeAll(kTerminalQuery);
+  TerminalAnswer answer;
+  const std::int64_t deadline = monotonicNanos() + kAnswerWaitNanos;
+  while (writeError_ == 0 && !answer.complete() && monotonicNanos() < deadline) {
+    pollfd fd{input_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, millisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[512];
+    const ssize_t n = ::read(input_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end of input is found again by the next wait
+    const std::string_view received(buffer, static_cast<std::size_t>(n));
+    answer.read(received);
+    typedAhead_ += received;  // the key decoder drops the answers in it
+  }
+  renderer_.setEraseFill(eraseFillFor(asked, answer));
+  if (!answer.complete() && writeError_ == 0) lateAnswer_ = answer;
+}
+
+void PosixTerminal::noteLateAnswer(std::string_view received) {
+  if (!lateAnswer_) return;
+  lateAnswer_->read(received);
+  if (lateAnswer_->complete()) lateAnswer_.reset();
+}
+
+void PosixTerminal::awaitLateAnswer() {
+  const std::int64_t deadline = monotonicNanos() + kLateAnswerWaitNanos;
+  while (lateAnswer_ && monotonicNanos() < deadline) {
+    pollfd fd{input_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, millisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[512];
+    const ssize_t n = ::read(input_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    noteLateAnswer(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
 void PosixTerminal::giveTerminalBack(std::string_view lastFrame) {
   if (!held_) return;
   held_ = false;
@@ -209,6 +289,7 @@ void PosixTerminal::giveTerminalBack(std::string_view lastFrame) {
     out += resetSequence(lastScreen_);
     writeAll(out);
     if (inputIsTerminal_ && !shellModes_) {
+      awaitLateAnswer();
       // At once, not after the output drains, which a stalled terminal never does.
       ::tcflush(input_, TCIFLUSH);
       if (::tcsetattr(input_, TCSANOW, &saved_) == 0) shellModes_ = true;
@@ -218,11 +299,7 @@ void PosixTerminal::giveTerminalBack(std::string_view lastFrame) {
 }
 
 bool PosixTerminal::mayDraw() {
-  if (held_ && !inForeground()) {
-    // Put in the background without a signal: hands off until it is back.
-    held_ = false;
-    posix::releaseTerminal();
-  }
+  if (held_ && foregroundLost()) letGo();
   return held_ && writeError_ == 0;
 }
 
@@ -261,7 +338,14 @@ int PosixTerminal::finish(const TextScreen& screen, int status) {
 
 void PosixTerminal::writeAll(std::string_view bytes) {
   if (writeError_ != 0) return;  // nothing more can be shown
-  writeError_ = posix::writeFrame(output_, bytes);
+  const int error = posix::writeFrame(output_, bytes);
+  // Refused in the background (TOSTOP with SIGTTOU ignored): not a failure;
+  // the screen is drawn whole once the foreground is back.
+  if (error == EIO && held_ && !inForeground()) {
+    letGo();
+    return;
+  }
+  writeError_ = error;
 }
 
 void PosixTerminal::present(const TextScreen& screen) {
@@ -350,17 +434,22 @@ void PosixTerminal::repaint() {
 // --- Input and events ---------------------------------------------------------
 
 void PosixTerminal::handleSignals() {
-  posix::SignalEvents events = posix::takeSignalEvents();
+  posix::SignalEvents events = posix::takeSignalEvents(woken_);
+  woken_ = false;
   if (events.suspend) {
     // Give the terminal back as at exit, then stop as SIGTSTP would have.
     giveTerminalBack();
     posix::stopAsSuspended();
     // Continued: a resize that came meanwhile comes along.
-    events.resize = events.resize || posix::takeSignalEvents().resize;
+    events.resize = events.resize || posix::takeSignalEvents(true).resize;
     events.resumed = true;
   }
-  if (!inForeground()) {
-    mayDraw();  // lets go of the terminal without touching it
+  // Held, the foreground changes hands only around a stop, which ends with
+  // SIGCONT (a SIGTTOU or SIGTTIN stop too), or where a write or a read is
+  // refused; there alone it is asked again.
+  if (events.resumed) foregroundUnsure_ = true;
+  if (held_ ? foregroundLost() : !inForeground()) {
+    if (held_) letGo();
     return;
   }
   // Handed the terminal, or back from a stop (after which the shell may have
@@ -403,10 +492,19 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
       if (!waitInBackground(deadlineNanos)) return InputEvent::Timeout;
       continue;
     }
+    if (!typedAhead_.empty()) {
+      bytes += typedAhead_;
+      typedAhead_.clear();
+      return InputEvent::Bytes;
+    }
     bool readMore = !endOfInput_;
     if (piped) {
-      readMore = readMore && kind != WaitKind::Pause;
-      if (kind != WaitKind::Pause && piped_.take(kind, bytes) == PipedKeys::Take::Taken) return InputEvent::Bytes;
+      switch (piped_.next(kind, deadlineNanos.has_value(), bytes)) {
+        case PipedKeys::Next::Bytes: return InputEvent::Bytes;
+        case PipedKeys::Next::EndOfInput: return InputEvent::EndOfInput;
+        case PipedKeys::Next::ReadMore: break;
+        case PipedKeys::Next::WaitForDeadline: readMore = false; break;
+      }
     }
     // Once input has ended, a timed wait (a pause) still lasts its time,
     // so the keys already read are answered first; only a wait for a key
@@ -428,6 +526,7 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
       piped_.ended();
       continue;
     }
+    woken_ = wakeFd >= 0 && (fds[1].revents & POLLIN) != 0;
     if (ready == 0 || fds[0].revents == 0) continue;  // the deadline, or a signal's wake-up
     char buffer[4096];
     const ssize_t n = ::read(input_, buffer, sizeof buffer);
@@ -437,10 +536,16 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
         piped_.received(received);
         continue;
       }
+      noteLateAnswer(received);
       bytes += received;
       return InputEvent::Bytes;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // Refused in the background (SIGTTIN ignored): not the end of the input.
+    if (n < 0 && errno == EIO && inputIsTerminal_ && !inForeground()) {
+      letGo();
+      continue;
+    }
     // End of file, a hung-up terminal (POLLHUP, EIO) or a closed descriptor:
     // from now on no more bytes are read.
     endOfInput_ = true;

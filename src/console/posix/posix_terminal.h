@@ -50,11 +50,24 @@ class PosixTerminal : public TerminalDevice {
   // The exit status after a write failed.
   static constexpr int kExitOutputFailed = 1;
 
-  // Standard input and output, colours and cursor style from TERM and COLORTERM.
+  // How long the terminal is given to answer the query before the first
+  // frame. An answer that comes later is dropped by the key decoder.
+  static constexpr std::int64_t kAnswerWaitNanos = 200'000'000;
+  // How long the terminal is given at the end, or before a suspend, to
+  // finish an answer that has not come in full, so that it reaches no shell.
+  static constexpr std::int64_t kLateAnswerWaitNanos = 250'000'000;
+
+  // Standard input and output, colours and cursor style from TERM and
+  // COLORTERM, what an erase leaves from the environment and, where that
+  // does not settle it, from the terminal's answer.
   PosixTerminal();
   // Any pair of descriptors (a pseudo-terminal in tests). Either may be a
   // pipe or a file: termios is touched only when the input is a terminal.
-  PosixTerminal(int inputFd, int outputFd, Renderer renderer);
+  // With an environment whose erase it does not settle, and a terminal at
+  // both ends, the terminal is asked before the first frame and the
+  // renderer told what an erase leaves there.
+  PosixTerminal(int inputFd, int outputFd, Renderer renderer,
+                std::optional<ColorEnvironment> askedEnvironment = std::nullopt);
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -86,6 +99,11 @@ class PosixTerminal : public TerminalDevice {
   // Whether the terminal's foreground process group is this process's (or
   // there is no terminal to ask).
   bool inForeground() const;
+  // Whether the foreground, where it may have changed hands, is no longer
+  // this process's; asked once after each such moment.
+  bool foregroundLost();
+  // Lets go of the terminal without touching it (it is another group's now).
+  void letGo();
   // Whether output may be written now: the terminal is held, in the
   // foreground, and no write has failed.
   bool mayDraw();
@@ -98,6 +116,14 @@ class PosixTerminal : public TerminalDevice {
   // Waits in the background until the foreground is back or the deadline
   // passes; false at the deadline.
   bool waitInBackground(std::optional<std::int64_t> deadlineNanos);
+  // Sends the query and reads the answer, for at most kAnswerWaitNanos;
+  // what else was typed meanwhile waits in typedAhead_.
+  void askTheTerminal();
+  // Follows an answer that came late in what is read, until it is complete.
+  void noteLateAnswer(std::string_view received);
+  // Reads and drops input until a late answer is complete, for at most
+  // kLateAnswerWaitNanos.
+  void awaitLateAnswer();
   void readWindowSize();
   bool windowTooSmall() const;
   std::string smallWindowNotice() const;
@@ -116,8 +142,13 @@ class PosixTerminal : public TerminalDevice {
   termios saved_{};
   int writeError_ = 0;  // the errno of a failed write
   bool restored_ = false;
+  bool foregroundUnsure_ = false;  // the foreground may have changed hands since it was last asked
+  bool woken_ = false;             // poll() found the signals' wake pipe readable
   bool endOfInput_ = false;
   PipedKeys piped_;  // input that is not a terminal, read ahead of the game
+  std::optional<ColorEnvironment> askedEnvironment_;  // not asked yet, and to be
+  std::string typedAhead_;                            // read while waiting for the answer
+  std::optional<TerminalAnswer> lateAnswer_;          // an answer not yet complete after the wait
   bool bellPending_ = false;
   bool noticeShown_ = false;
   int windowRows_ = 0;  // 0 while the size is not known

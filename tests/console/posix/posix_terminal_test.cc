@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -744,8 +745,8 @@ TEST_F(PseudoTerminal, SuspendGivesTheTerminalBackAndResumeRepaints) {
 
 // A child that reads a name at row 10 on the real terminal and ends with
 // status 0 when it is the one expected, 3 otherwise.
-void readNameAndExpect(const Text& expected) {
-  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer());
+void readNameAndExpect(const Text& expected, std::optional<ColorEnvironment> asked = std::nullopt) {
+  PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer(), asked);
   PosixMonotonicClock clock;
   PosixTimeOfDayClock timeOfDay;
   Console console(terminal, clock, timeOfDay);
@@ -810,6 +811,104 @@ TEST_F(PseudoTerminal, BytesThatAreNotUtf8RingTheBell) {
   ASSERT_EQ(write(master_, "\r", 1), 1);
   const int status = waitFor(child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The terminal is asked what it is only where the environment leaves it
+// open, and the first frame is the light one (the window's erase leaves the
+// blanks) only where the answer or the emulator's own variable says that an
+// erase paints black there. Everywhere else every cell is written.
+TEST_F(PseudoTerminal, TheAnswerOrTheEnvironmentPicksTheFirstFrame) {
+  struct Case {
+    const char* name;
+    ColorEnvironment environment;
+    const char* answer;  // nullptr: the terminal says nothing
+    bool asked;
+    bool light;
+  };
+  const Case cases[] = {
+      {"XtermAnswers", {.term = "xterm-256color"}, "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1c", true, true},
+      // GNU screen with `term xterm-256color`, after sudo: STY is gone.
+      {"ScreenAnswers", {.term = "xterm-256color"}, "\x1b[>83;40900;0c\x1b[?1;2c", true, false},
+      {"ScreenAnswersBesideVte", {.term = "xterm-256color", .emulator = "VTE_VERSION"},
+       "\x1b[>83;40900;0c\x1b[?1;2c", true, false},
+      {"VteSaysNothing", {.term = "xterm-256color", .emulator = "VTE_VERSION"}, nullptr, true, true},
+      {"NobodyAnswers", {.term = "xterm-256color"}, nullptr, true, false},
+      {"InsideTmux", {.term = "tmux-256color", .tmux = "/tmp/tmux-1000/default,1,0"}, nullptr, false, false},
+      {"InsideScreenWithBce", {.term = "screen-bce", .screenSession = "1.pts-0.host"}, nullptr, false, false},
+      {"KernelConsole", {.term = "linux", .linuxConsole = true}, nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The terminal's side: the query read, and answered.
+    std::string sent;
+    std::thread terminalSide([&] {
+      if (!c.asked) return;
+      sent = readUntil(kTerminalQuery);
+      if (c.answer != nullptr) {
+        ASSERT_GT(write(master_, c.answer, std::strlen(c.answer)), 0);
+      }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    {
+      const EraseFill erase = eraseFillFor(c.environment);
+      PosixTerminal terminal(slave_, slave_, Renderer(ColorMode::Standard16, CursorStyle::Decscusr, erase),
+                             c.environment);
+      const auto waited = std::chrono::steady_clock::now() - start;
+      if (c.asked && c.answer != nullptr) {
+        EXPECT_LT(waited, 150ms) << "the wait ends with the answer";
+      }
+      terminalSide.join();
+      sent += drain(20ms);
+      EXPECT_EQ(sent.find(kTerminalQuery) != std::string::npos, c.asked);
+      terminal.present(greetingScreen());
+      const std::string frame = drain();
+      // The greeting alone, or every one of the 2000 cells.
+      EXPECT_EQ(frame.size() < 300, c.light) << frame.size() << " bytes";
+      testing::VtInterpreter vt(25, 80);
+      vt.feed(sent + frame);
+      EXPECT_EQ(vt.rowText(3), "    Bem-vindo");
+      terminal.restore();
+    }
+    drain(20ms);
+  }
+}
+
+// An answer that comes after the wait types nothing at the prompt, nor,
+// coming as the game ends, at the shell's; keys typed behind an answer in
+// time are kept.
+TEST_F(PseudoTerminal, AnswersTypeNothingWhenEverTheyCome) {
+  static constexpr ColorEnvironment kTermAlone{.term = "xterm-256color"};
+  static constexpr std::string_view kAnswer = "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1c";
+  enum class When { InTime, AtThePrompt, AsTheGameEnds };
+  for (const When when : {When::InTime, When::AtThePrompt, When::AsTheGameEnds}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    const pid_t child = spawn([] { readNameAndExpect("Jo"_cp, kTermAlone); });
+    ASSERT_GT(child, 0);
+    readUntil(kTerminalQuery);
+    if (when == When::InTime) {
+      const std::string answerAndKey = std::string(kAnswer) + "J";
+      ASSERT_GT(write(master_, answerAndKey.data(), answerAndKey.size()), 0);
+    }
+    readUntil("Digite seu nome: ");
+    if (when == When::AtThePrompt) {
+      ASSERT_GT(write(master_, kAnswer.data(), kAnswer.size()), 0);
+      ASSERT_EQ(write(master_, "J", 1), 1);
+    }
+    if (when == When::AsTheGameEnds) {
+      ASSERT_EQ(write(master_, "J", 1), 1);
+    }
+    readUntil("J");
+    ASSERT_EQ(write(master_, "o\r", 2), 2);
+    if (when == When::AsTheGameEnds) {
+      std::this_thread::sleep_for(50ms);
+      ASSERT_GT(write(master_, kAnswer.data(), kAnswer.size()), 0);
+    }
+    const int status = waitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The shell's terminal, echoing again, shows none of it.
+    const std::string after = drain(50ms);
+    EXPECT_EQ(after.find("XTerm"), std::string::npos) << ::testing::PrintToString(after);
+  }
 }
 
 TEST(PosixClocks, MonotonicAdvancesAndTimeOfDayIsInRange) {

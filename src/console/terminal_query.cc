@@ -1,0 +1,63 @@
+// The answers to the terminal query, found in whatever was read: each is
+// looked for whole, so an answer split over two reads is found once the
+// second is in, and typed keys around the answers are ignored.
+#include "console/terminal_query.h"
+
+#include <cctype>
+
+namespace kart {
+namespace {
+
+// DCS > | text ST, XTVERSION's answer.
+constexpr std::string_view kVersionStart = "\x1bP>|";
+constexpr std::string_view kStringEnd = "\x1b\\";
+// CSI > Ps ; ... c and CSI ? Ps ; ... c.
+constexpr std::string_view kSecondaryStart = "\x1b[>";
+constexpr std::string_view kPrimaryStart = "\x1b[?";
+
+// Where the device attributes' answer starting at `from` ends (just after
+// its final 'c'), or npos when it is not one (yet): a number first, then
+// numbers and ';'.
+std::size_t attributesEnd(std::string_view text, std::size_t from) {
+  if (from >= text.size() || std::isdigit(static_cast<unsigned char>(text[from])) == 0)
+    return std::string_view::npos;
+  std::size_t i = from;
+  while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || text[i] == ';')) ++i;
+  return i < text.size() && text[i] == 'c' ? i + 1 : std::string_view::npos;
+}
+
+}  // namespace
+
+void TerminalAnswer::read(std::string_view bytes) {
+  received_ += bytes;
+  scan();
+  // Keys typed while an answer is awaited: only the latest bytes can still
+  // hold the start of one.
+  constexpr std::size_t kKept = 256;
+  if (received_.size() > 2 * kKept) received_.erase(0, received_.size() - kKept);
+}
+
+void TerminalAnswer::scan() {
+  const std::string_view text = received_;
+  if (const std::size_t start = text.find(kVersionStart); start != std::string_view::npos) {
+    const std::size_t from = start + kVersionStart.size();
+    if (const std::size_t end = text.find(kStringEnd, from); end != std::string_view::npos) {
+      version_ = std::string(text.substr(from, end - from));
+    }
+  }
+  if (const std::size_t start = text.find(kSecondaryStart); start != std::string_view::npos) {
+    const std::size_t from = start + kSecondaryStart.size();
+    if (attributesEnd(text, from) != std::string_view::npos) {
+      int id = 0;
+      for (std::size_t i = from; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i) {
+        if (id < 100'000) id = id * 10 + (text[i] - '0');
+      }
+      secondaryId_ = id;
+    }
+  }
+  if (const std::size_t start = text.find(kPrimaryStart); start != std::string_view::npos) {
+    complete_ = attributesEnd(text, start + kPrimaryStart.size()) != std::string_view::npos;
+  }
+}
+
+}  // namespace kart

@@ -1,0 +1,43 @@
+// Asking the terminal what it is, for the one thing its TERM cannot be
+// trusted to say: whether an erase paints the background in force. TERM
+// survives sudo, su and ssh, so inside GNU screen it may name the terminal
+// around screen; an answer comes from whichever program draws the window.
+// The query asks for XTVERSION (the terminal's name and version), then the
+// secondary and the primary device attributes. Every terminal answers the
+// last, and answers in order, so its answer means nothing more is coming.
+// No I/O here: the terminal layer writes the query and passes on what it
+// reads; the key decoder drops answers that come later.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kart {
+
+// XTVERSION (CSI > q), DA2 (CSI > c), DA1 (CSI c).
+inline constexpr std::string_view kTerminalQuery = "\x1b[>q\x1b[>c\x1b[c";
+
+// What the terminal has said so far.
+class TerminalAnswer {
+ public:
+  // Everything read since the query was sent, keys typed meanwhile included.
+  void read(std::string_view bytes);
+
+  // XTVERSION's text, such as "XTerm(379)" or "tmux 3.3a"; empty if none.
+  const std::string& version() const { return version_; }
+  // The first number of the secondary device attributes (83 GNU screen,
+  // 84 tmux, 85 rxvt-unicode, 65 VTE, ...), -1 if none came.
+  int secondaryId() const { return secondaryId_; }
+  // The primary device attributes came: the other answers are in, or none will be.
+  bool complete() const { return complete_; }
+
+ private:
+  void scan();
+
+  std::string received_;
+  std::string version_;
+  int secondaryId_ = -1;
+  bool complete_ = false;
+};
+
+}  // namespace kart
