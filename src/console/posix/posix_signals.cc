@@ -167,7 +167,7 @@ void emergencyRestore() {
 void tellPublishedNote(bool thenEnd) {
   const int current = noteCurrent;
   if (noteLength[current] == 0) return;
-  if (::isatty(STDERR_FILENO) == 0 || inTheForeground(STDERR_FILENO)) {
+  if (::isatty(STDERR_FILENO) == 0 || inForeground(STDERR_FILENO)) {
     const int flags = ::fcntl(STDERR_FILENO, F_GETFL);
     if (flags != -1) ::fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
     writeBytes(STDERR_FILENO, noteBuffers[current], static_cast<std::size_t>(noteLength[current]),
