@@ -893,3 +893,21 @@ test('the screen reader hears each changed row in screen order, without the draw
   noErrors(page);
   await context.close();
 });
+
+test('the game\'s code and the font are asked for at once, beside the page\'s script, and once', async () => {
+  const events = [];
+  const page = await openPage(browser, server.url, {
+    listen: (opened) => {
+      opened.on('request', (r) => events.push(`ask ${new URL(r.url()).pathname}`));
+      opened.on('requestfinished', (r) => events.push(`got ${new URL(r.url()).pathname}`));
+    },
+  });
+  await waitForText(page, '@@ @  @@ @@');
+  const scriptArrived = events.indexOf('got /page.js');
+  for (const file of ['/game.wasm', '/mono.woff2', '/game.js']) {
+    const asked = events.indexOf(`ask ${file}`);
+    assert.ok(asked >= 0 && asked < scriptArrived, `${file} is asked for after page.js arrived: ${events.join(', ')}`);
+    assert.equal(events.filter((e) => e === `ask ${file}`).length, 1, `${file} is asked for twice`);
+  }
+  await page.close();
+});
