@@ -329,12 +329,12 @@ for (const [name, script, error] of refusingStorage) {
 // downloads allowed), with the window and touch screen set before it loads;
 // it fails the test on any console error.
 // whole: the whole screen rather than the magnified view, as a player who
-// turned "Ampliar" off has it. fast: the page's clock can be made faster
-// (pastTheOpening).
+// turned "Ampliar" off has it. fast: true for a page clock that
+// pastTheOpening makes faster, or the clock's speed from the start.
 async function openIn(context, { viewport = null, touch = false, whole = false, fast = false } = {}) {
   const page = await openPage(browser, server.url, {
     context, viewport: viewport && { ...viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 3 : 1 },
-    script: `${fast ? fastClockScript(1) : ''}
+    script: `${fast ? fastClockScript(fast === true ? 1 : fast) : ''}
     ${whole ? "localStorage.setItem('kartovenza.magnified', '0');" : ''}
     (${() => {
       window.layoutShift = 0;
@@ -608,8 +608,7 @@ test('the career travels as a file: page, terminal program, page', async () => {
 
 test('the screen-reader switch puts the rows in the accessibility tree, and is kept for the next visit', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { fast: true });
-  await pastTheOpening(page);
+  const page = await openIn(context, { fast: 8 });
   await waitForText(page, 'Pressione o nº e ENTER :');
   const session = await page.createCDPSession();
   const treeHas = async (text) => {
@@ -632,14 +631,12 @@ test('the screen-reader switch puts the rows in the accessibility tree, and is k
   await waitTreeHas('Digite seu nome:');
 
   await reloadPage(page);
-  await pastTheOpening(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'true');
   await waitTreeHas('Pressione o nº e ENTER');
   await page.click(reader);
   assert.equal(await page.$eval('#grid', (grid) => grid.getAttribute('aria-hidden')), 'true');
   await reloadPage(page);
-  await pastTheOpening(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'false');
   noErrors(page);
@@ -686,8 +683,7 @@ async function expectCursorReadable(page, label, least) {
 test('on a phone the line prompts are drawn large, in view; "Ampliar" off shows the whole screen, and is kept', async () => {
   for (const [name, viewport] of phones) {
     const context = await browser.createBrowserContext();
-    const page = await openIn(context, { viewport, touch: true, fast: true });
-    await pastTheOpening(page);
+    const page = await openIn(context, { viewport, touch: true, fast: 8 });
     const magnify = '::-p-aria([name="Ampliar"][role="button"])';
     assert.equal(await page.$eval(magnify, (b) => b.getAttribute('aria-pressed')), 'true', name);
     const prompts = [
@@ -723,8 +719,7 @@ test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in 
     const context = await browser.createBrowserContext();
     // Even with "Ampliar" off.
     for (const whole of [false, true]) {
-      const page = await openIn(context, { viewport: full, touch: true, fast: true, whole });
-      await pastTheOpening(page);
+      const page = await openIn(context, { viewport: full, touch: true, fast: 8, whole });
       await type(page, '1\r');
       await waitForText(page, 'Digite seu nome:');
       await waitForKeyWait(page);
@@ -739,8 +734,7 @@ test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in 
 
 test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a line input, which says to tap', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: true });
-  await pastTheOpening(page);
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: 8 });
   await waitForText(page, 'Pressione o nº e ENTER :');
   await waitForKeyWait(page);
   const hint = () => page.$eval('#type-hint', (e) => !e.hidden && e.offsetHeight > 0 && e.textContent);
@@ -818,8 +812,7 @@ const contrastOnBlack = (rgb) => {
 
 test('"Alto contraste" raises every text of the screen to 4.5:1, and is kept; off, the colours are the exact ones', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { fast: true });
-  await pastTheOpening(page);
+  const page = await openIn(context, { fast: 8 });
   await waitForText(page, 'Pressione o nº e ENTER :');
   const cga = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
     '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
@@ -854,9 +847,10 @@ test('"Alto contraste" raises every text of the screen to 4.5:1, and is kept; of
 
 test('the screen reader hears each changed row in screen order, without the drawing; one field, named in Portuguese', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { fast: true });
-  await page.click('::-p-aria([name="Leitor de tela"][role="button"])');
-  await pastTheOpening(page);
+  const page = await openIn(context, { fast: 8 });
+  // On from the start, as a player who turned it on in an earlier visit.
+  await page.evaluate(() => localStorage.setItem('kartovenza.screenReader', '1'));
+  await reloadPage(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   await waitForKeyWait(page);
   const heard = () => page.$$eval('#spoken p', (said) => said.map((p) => p.textContent).join('\n'));
