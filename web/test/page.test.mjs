@@ -455,14 +455,16 @@ async function phoneKey(session, command) {
   await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
 }
 
-test('a whole race on a phone, with the on-screen keys and the phone\'s own keyboard, as in the terminal', async () => {
+test('a whole race on a phone, with taps on the screen, the on-screen keys and the phone\'s own keyboard, as in the terminal', async () => {
   const context = await browser.createBrowserContext();
   const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: true });
   await waitForText(page, '@@ @  @@ @@');
   await expectScreen(page, 'menus_logo');
   await pastTheOpening(page);
   await playAnswers(page, playedGame, async (page, keys) => {
-    if (/^[0-9]*\r$/.test(keys)) {
+    if (keys === '\r' && await page.evaluate(() => window.kartovenza.waitKind()) === 'key') {
+      await page.tap('#grid');  // a key wait: a tap on the screen goes on
+    } else if (/^[0-9]*\r$/.test(keys)) {
       await tapKeys(page, keys);
     } else {
       await softKeyboard(page, keys.slice(0, -1));
