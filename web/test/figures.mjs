@@ -122,7 +122,7 @@ async function idleRows(page, label) {
   await new Promise((resolve) => setTimeout(resolve, 10000));
   const taskAfter = await taskSeconds();
   const wakeupsAfter = await wakeups();
-  // What remains is the browser's own caret blinking in the widget's focused
+  // What remains is the browser's own caret blinking in the page's focused
   // input field: nothing of the page runs (the wake-ups row).
   limitRow(`${label} idle 10 s at a prompt: page task time`, (taskAfter - taskBefore) * 1000, 100, 'ms',
     'about 0 (< 100 ms, 1 % of a core)', 2);
@@ -131,8 +131,8 @@ async function idleRows(page, label) {
 }
 
 // Key to echo: from each of the events (a key's keydown, a typed text's
-// input, a tapped key's click) to the moment the widget has taken the
-// game's echo of it.
+// input, a tapped key's click) to the moment the page has drawn the game's
+// echo of it.
 async function startEchoes(page, events) {
   await page.evaluate((types) => {
     window.__echoes = [];
@@ -237,9 +237,8 @@ try {
     '(reported)', '-', '-');
 
   // The opening's 3-s pause: from the write that shows the presentation to
-  // the next one, and the timer callbacks that woke the page meanwhile. The
-  // widget takes a frame's bytes in a timer task of its own right after the
-  // write (within a few ms): that is the output, not the wait.
+  // the next one, and the timer callbacks that woke the page meanwhile (any
+  // within 20 ms of the write are its output, not the wait).
   // No polling from here on while the game waits: the test's own polls
   // would count as the page's wake-ups.
   const { page } = await openProbed(browser, server.url);
@@ -258,8 +257,8 @@ try {
   // 10 s at the title menu's prompt: the page's task time and wake-ups.
   await idleRows(page, 'web:');
 
-  // Key to echo: each key's keydown in the page to the moment the widget has
-  // taken the game's echo of it.
+  // Key to echo: each key's keydown in the page to the moment the page has
+  // drawn the game's echo of it.
   await page.keyboard.type('1\r');
   await waitForText(page, 'Digite seu nome:');
   await startEchoes(page, ['keydown']);

@@ -333,12 +333,12 @@ for (const [name, script, error] of refusingStorage) {
 // downloads allowed), with the window and touch screen set before it loads;
 // it fails the test on any console error.
 // whole: the whole screen rather than the magnified view, as a player who
-// turned "Ampliar" off has it. fast: the page's clock can be made faster
-// (pastTheOpening).
+// turned "Ampliar" off has it. fast: true for a page clock that
+// pastTheOpening makes faster, or the clock's speed from the start.
 async function openIn(context, { viewport = null, touch = false, whole = false, fast = false } = {}) {
   const page = await openPage(browser, server.url, {
     context, viewport: viewport && { ...viewport, hasTouch: touch, isMobile: touch, deviceScaleFactor: touch ? 3 : 1 },
-    script: `${fast ? fastClockScript(1) : ''}
+    script: `${fast ? fastClockScript(fast === true ? 1 : fast) : ''}
     ${whole ? "localStorage.setItem('kartovenza.magnified', '0');" : ''}
     (${() => {
       window.layoutShift = 0;
@@ -459,14 +459,16 @@ async function phoneKey(session, command) {
   await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', windowsVirtualKeyCode: 229 });
 }
 
-test('a whole race on a phone, with the on-screen keys and the phone\'s own keyboard, as in the terminal', async () => {
+test('a whole race on a phone, with taps on the screen, the on-screen keys and the phone\'s own keyboard, as in the terminal', async () => {
   const context = await browser.createBrowserContext();
   const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: true });
   await waitForText(page, '@@ @  @@ @@');
   await expectScreen(page, 'menus_logo');
   await pastTheOpening(page);
   await playAnswers(page, playedGame, async (page, keys) => {
-    if (/^[0-9]*\r$/.test(keys)) {
+    if (keys === '\r' && await page.evaluate(() => window.kartovenza.waitKind()) === 'key') {
+      await page.tap('#grid');  // a key wait: a tap on the screen goes on
+    } else if (/^[0-9]*\r$/.test(keys)) {
       await tapKeys(page, keys);
     } else {
       await softKeyboard(page, keys.slice(0, -1));
@@ -762,8 +764,7 @@ test('a career file the terminal program refuses is refused by the page for the 
 
 test('the screen-reader switch puts the rows in the accessibility tree, and is kept for the next visit', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { fast: true });
-  await pastTheOpening(page);
+  const page = await openIn(context, { fast: 8 });
   await waitForText(page, 'Pressione o nº e ENTER :');
   const session = await page.createCDPSession();
   const treeHas = async (text) => {
@@ -786,14 +787,12 @@ test('the screen-reader switch puts the rows in the accessibility tree, and is k
   await waitTreeHas('Digite seu nome:');
 
   await reloadPage(page);
-  await pastTheOpening(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'true');
   await waitTreeHas('Pressione o nº e ENTER');
   await page.click(reader);
   assert.equal(await page.$eval('#grid', (grid) => grid.getAttribute('aria-hidden')), 'true');
   await reloadPage(page);
-  await pastTheOpening(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   assert.equal(await page.$eval(reader, (b) => b.getAttribute('aria-pressed')), 'false');
   noErrors(page);
@@ -840,8 +839,7 @@ async function expectCursorReadable(page, label, least) {
 test('on a phone the line prompts are drawn large, in view; "Ampliar" off shows the whole screen, and is kept', async () => {
   for (const [name, viewport] of phones) {
     const context = await browser.createBrowserContext();
-    const page = await openIn(context, { viewport, touch: true, fast: true });
-    await pastTheOpening(page);
+    const page = await openIn(context, { viewport, touch: true, fast: 8 });
     const magnify = '::-p-aria([name="Ampliar"][role="button"])';
     assert.equal(await page.$eval(magnify, (b) => b.getAttribute('aria-pressed')), 'true', name);
     const prompts = [
@@ -877,8 +875,7 @@ test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in 
     const context = await browser.createBrowserContext();
     // Even with "Ampliar" off.
     for (const whole of [false, true]) {
-      const page = await openIn(context, { viewport: full, touch: true, fast: true, whole });
-      await pastTheOpening(page);
+      const page = await openIn(context, { viewport: full, touch: true, fast: 8, whole });
       await type(page, '1\r');
       await waitForText(page, 'Digite seu nome:');
       await waitForKeyWait(page);
@@ -893,8 +890,7 @@ test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in 
 
 test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a line input, which says to tap', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: true });
-  await pastTheOpening(page);
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: 8 });
   await waitForText(page, 'Pressione o nº e ENTER :');
   await waitForKeyWait(page);
   const hint = () => page.$eval('#type-hint', (e) => !e.hidden && e.offsetHeight > 0 && e.textContent);
@@ -972,8 +968,7 @@ const contrastOnBlack = (rgb) => {
 
 test('"Alto contraste" raises every text of the screen to 4.5:1, and is kept; off, the colours are the exact ones', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { fast: true });
-  await pastTheOpening(page);
+  const page = await openIn(context, { fast: 8 });
   await waitForText(page, 'Pressione o nº e ENTER :');
   const cga = ['000000', '0000aa', '00aa00', '00aaaa', 'aa0000', 'aa00aa', 'aa5500', 'aaaaaa',
     '555555', '5555ff', '55ff55', '55ffff', 'ff5555', 'ff55ff', 'ffff55', 'ffffff'];
@@ -1008,9 +1003,10 @@ test('"Alto contraste" raises every text of the screen to 4.5:1, and is kept; of
 
 test('the screen reader hears each changed row in screen order, without the drawing; one field, named in Portuguese', async () => {
   const context = await browser.createBrowserContext();
-  const page = await openIn(context, { fast: true });
-  await page.click('::-p-aria([name="Leitor de tela"][role="button"])');
-  await pastTheOpening(page);
+  const page = await openIn(context, { fast: 8 });
+  // On from the start, as a player who turned it on in an earlier visit.
+  await page.evaluate(() => localStorage.setItem('kartovenza.screenReader', '1'));
+  await reloadPage(page);
   await waitForText(page, 'Pressione o nº e ENTER :');
   await waitForKeyWait(page);
   const heard = () => page.$$eval('#spoken p', (said) => said.map((p) => p.textContent).join('\n'));
@@ -1046,4 +1042,22 @@ test('the screen reader hears each changed row in screen order, without the draw
   assert.equal(nodes.some((n) => /Terminal input/i.test(String(n.name?.value ?? ''))), false);
   noErrors(page);
   await context.close();
+});
+
+test('the game\'s code and the font are asked for at once, beside the page\'s script, and once', async () => {
+  const events = [];
+  const page = await openPage(browser, server.url, {
+    listen: (opened) => {
+      opened.on('request', (r) => events.push(`ask ${new URL(r.url()).pathname}`));
+      opened.on('requestfinished', (r) => events.push(`got ${new URL(r.url()).pathname}`));
+    },
+  });
+  await waitForText(page, '@@ @  @@ @@');
+  const scriptArrived = events.indexOf('got /page.js');
+  for (const file of ['/game.wasm', '/mono.woff2', '/game.js']) {
+    const asked = events.indexOf(`ask ${file}`);
+    assert.ok(asked >= 0 && asked < scriptArrived, `${file} is asked for after page.js arrived: ${events.join(', ')}`);
+    assert.equal(events.filter((e) => e === `ask ${file}`).length, 1, `${file} is asked for twice`);
+  }
+  await page.close();
 });

@@ -5,6 +5,9 @@
 //   stylesheets, icon and font as inline text and data: URLs, the page's
 //   script bundled with every module it imports, the game's WebAssembly in
 //   base64 inside it;
+// - page.js: the page's script bundled with the page's modules, which it
+//   replaces in OUT, so that a first visit asks for one script beside the
+//   game's own game.js;
 // - sw.js: the service worker with the build's version and its files;
 // - a .gz and a .br beside every file over 4 KB (where it is smaller), for
 //   static servers that send precompressed files.
@@ -56,11 +59,27 @@ function attributes(tag) {
 // Text for inside a <script> element: nothing in it may end the element early.
 const scriptText = (code) => code.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
 
-async function bundle(entry) {
+// The module with every module it imports; those named in apart stay imports.
+async function bundle(entry, apart = []) {
+  const keepApart = {
+    name: 'apart',
+    setup(build) {
+      build.onResolve({ filter: /.*/ }, (args) => (apart.includes(args.path) ? { path: args.path, external: true } : undefined));
+    },
+  };
   const result = await build({
     entryPoints: [entry], bundle: true, format: 'esm', write: false, charset: 'utf8', logLevel: 'error',
+    plugins: [keepApart],
   });
   return result.outputFiles[0].text;
+}
+
+// Once: a folder delivered already holds the bundle and no modules.
+async function servedScript() {
+  const modules = readdirSync(out).filter((name) => extname(name) === '.mjs');
+  if (modules.length === 0) return;
+  writeFileSync(join(out, 'page.js'), await bundle(join(out, 'page.js'), ['./game.js']));
+  for (const name of modules) rmSync(join(out, name));
 }
 
 async function oneFilePage() {
@@ -141,6 +160,7 @@ function precompress() {
 }
 
 await oneFilePage();
+await servedScript();
 const version = serviceWorker();
 precompress();
 console.log(`web/build: ${oneFileName}, service worker version ${version}, compressed copies`);
