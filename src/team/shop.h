@@ -34,7 +34,7 @@ std::string_view defaultSupplierName(PartSlot CareerState::*slot);
 
 // What purchases can leave in the slots: the items a slot can hold, and every
 // sum of the seven car slots' levels (each 0 or one of its items' levels),
-// without or with the hidden items. Kept files are checked against these.
+// without or with the hidden items. Saved careers are checked against these.
 std::vector<const CatalogueItem*> itemsForSlot(PartSlot CareerState::*slot);
 const std::vector<double>& carLevelSums(bool hiddenOpen);
 
