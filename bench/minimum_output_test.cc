@@ -41,14 +41,14 @@ TEST(CheapestMove, MatchesTheShortestSequence) {
   }
 }
 
-TEST(ColourChange, CountsOnlyWhatChanges) {
+TEST(ColorChange, CountsOnlyWhatChanges) {
   const ScreenCell grey{' ', 7, 0, false};
-  EXPECT_EQ(colourChangeBytes(grey, grey), 0u);
-  EXPECT_EQ(colourChangeBytes(grey, ScreenCell{'x', 7, 0, false}), 0u);  // the character is no colour
-  EXPECT_EQ(colourChangeBytes(grey, ScreenCell{' ', 12, 0, false}), std::string("\x1b[91m").size());
-  EXPECT_EQ(colourChangeBytes(grey, ScreenCell{' ', 2, 1, false}), std::string("\x1b[32;44m").size());
-  EXPECT_EQ(colourChangeBytes(grey, ScreenCell{' ', 7, 0, true}), std::string("\x1b[5m").size());
-  EXPECT_EQ(colourChangeBytes(ScreenCell{' ', 7, 0, true}, grey), std::string("\x1b[25m").size());
+  EXPECT_EQ(colorChangeBytes(grey, grey), 0u);
+  EXPECT_EQ(colorChangeBytes(grey, ScreenCell{'x', 7, 0, false}), 0u);  // the character is no colour
+  EXPECT_EQ(colorChangeBytes(grey, ScreenCell{' ', 12, 0, false}), std::string("\x1b[91m").size());
+  EXPECT_EQ(colorChangeBytes(grey, ScreenCell{' ', 2, 1, false}), std::string("\x1b[32;44m").size());
+  EXPECT_EQ(colorChangeBytes(grey, ScreenCell{' ', 7, 0, true}), std::string("\x1b[5m").size());
+  EXPECT_EQ(colorChangeBytes(ScreenCell{' ', 7, 0, true}, grey), std::string("\x1b[25m").size());
 }
 
 class MinimalWriterTest : public ::testing::Test {
@@ -69,16 +69,16 @@ TEST_F(MinimalWriterTest, AnUnchangedScreenCostsNothing) {
   EXPECT_EQ(writer.transition(screen).total(), 0u);
 }
 
-TEST_F(MinimalWriterTest, OneRunOneMoveOneColour) {
+TEST_F(MinimalWriterTest, OneRunOneMoveOneColor) {
   screen.moveCursor(10, 20);
-  screen.setColors(Colour::Green, Colour::Black);
+  screen.setColors(Color::Green, Color::Black);
   screen.printText("Ana", false);
   const TransitionCost cost = writer.transition(screen);
   EXPECT_EQ(cost.runs, 1u);
   EXPECT_EQ(cost.changedCells, 3u);
   EXPECT_EQ(cost.moveBytes, std::string("\x1b[10;20H").size());
   EXPECT_EQ(cost.cellBytes, 3u);
-  EXPECT_EQ(cost.colourBytes, std::string("\x1b[32m").size());
+  EXPECT_EQ(cost.colorBytes, std::string("\x1b[32m").size());
   EXPECT_EQ(cost.cursorBytes, 0u);  // hidden before and after
 }
 

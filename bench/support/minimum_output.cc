@@ -63,7 +63,7 @@ std::size_t cheapestMove(int fromRow, int fromColumn, int row, int column) {
   return std::min(absolutePosition(row, column), vertical(fromRow, row) + horizontal(fromColumn, column));
 }
 
-std::size_t colourChangeBytes(const ScreenCell& from, const ScreenCell& to) {
+std::size_t colorChangeBytes(const ScreenCell& from, const ScreenCell& to) {
   std::size_t parameters = 0;
   std::size_t length = 0;
   auto add = [&](std::size_t size) {
@@ -86,7 +86,7 @@ TransitionCost& TransitionCost::operator+=(const TransitionCost& other) {
   runs += other.runs;
   moveBytes += other.moveBytes;
   cellBytes += other.cellBytes;
-  colourBytes += other.colourBytes;
+  colorBytes += other.colorBytes;
   cursorBytes += other.cursorBytes;
   eraseBytes += other.eraseBytes;
   return *this;
@@ -116,12 +116,12 @@ void MinimalWriter::costRun(const Cells& next, int row, int column, int end, Tra
     row_ = row;
     column_ = column;
     std::size_t written = 0;
-    std::size_t colours = 0;
+    std::size_t colors = 0;
     ScreenCell attributes = attributes_;
     for (int c = column; c <= last; ++c) {
       const ScreenCell& cell = line[static_cast<std::size_t>(c - 1)];
       if (!sameAttributes(cell, attributes)) {
-        colours += colourChangeBytes(attributes, cell);
+        colors += colorChangeBytes(attributes, cell);
         attributes = cell;
       }
       written += cellBytes(cell.character);
@@ -134,14 +134,14 @@ void MinimalWriter::costRun(const Cells& next, int row, int column, int end, Tra
       eraseBytes = toEnd ? 3 : csiCounted(last - column + 1);
       // The cursor stays where the erase starts: a move to what follows.
       const std::size_t moveOn = last < end ? cheapestMove(row, column, row, last + 1) : 0;
-      erase = colourChangeBytes(attributes_, first) + eraseBytes + moveOn < written + colours;
+      erase = colorChangeBytes(attributes_, first) + eraseBytes + moveOn < written + colors;
     }
     if (erase) {
-      cost.colourBytes += colourChangeBytes(attributes_, first);
+      cost.colorBytes += colorChangeBytes(attributes_, first);
       cost.eraseBytes += eraseBytes;
       attributes_ = first;
     } else {
-      cost.colourBytes += colours;
+      cost.colorBytes += colors;
       cost.cellBytes += written;
       attributes_ = attributes;
       column_ = last + 1;  // kColumns + 1 when the piece reached the last column
@@ -161,7 +161,7 @@ void MinimalWriter::weighErase(std::size_t eraseBytes, int from, int to, const M
   TransitionCost erase;
   erase.runs = 1;
   erase.moveBytes = cheapestMove(row_, column_, row, column);
-  erase.colourBytes = colourChangeBytes(attributes_, blank);
+  erase.colorBytes = colorChangeBytes(attributes_, blank);
   erase.eraseBytes = eraseBytes;
   erase.changedCells = byCellsCost.changedCells;
   if (erase.total() >= byCellsCost.total()) {

@@ -26,10 +26,10 @@ struct TransitionCost {
   std::size_t runs = 0;
   std::size_t moveBytes = 0;
   std::size_t cellBytes = 0;
-  std::size_t colourBytes = 0;
+  std::size_t colorBytes = 0;
   std::size_t cursorBytes = 0;
   std::size_t eraseBytes = 0;  // ECH, EL and ED
-  std::size_t total() const { return moveBytes + cellBytes + colourBytes + cursorBytes + eraseBytes; }
+  std::size_t total() const { return moveBytes + cellBytes + colorBytes + cursorBytes + eraseBytes; }
   TransitionCost& operator+=(const TransitionCost& other);
 };
 
@@ -39,7 +39,7 @@ struct TransitionCost {
 std::size_t cheapestMove(int fromRow, int fromColumn, int row, int column);
 
 // The SGR that changes the attributes of `from` into those of `to` (0 if equal).
-std::size_t colourChangeBytes(const ScreenCell& from, const ScreenCell& to);
+std::size_t colorChangeBytes(const ScreenCell& from, const ScreenCell& to);
 
 class MinimalWriter {
  public:

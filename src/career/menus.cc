@@ -66,10 +66,10 @@ constexpr std::array<ScreenLine, 10> kMainMenuBox = {{
 void printCareerFigures(TextScreen& s, const CareerState& career) {
   printAt(s, 8, 40, "Manager ");
   s.moveCursor(8, 48);
-  printInColour(s, Colour::Green, career.managerName, kLineEnd);
+  printInColor(s, Color::Green, career.managerName, kLineEnd);
   printAt(s, 10, 40, "Equipe ");
   s.moveCursor(10, 47);
-  printInColour(s, Colour::Green, career.teamName, kLineEnd);
+  printInColor(s, Color::Green, career.teamName, kLineEnd);
   printAt(s, 12, 40, "Dinheiro           ", career.money, kLineEnd);
   printAt(s, 14, 40, "Temporada          ", career.season, kLineEnd);
   printAt(s, 16, 40, "Pole Positions :   ", career.polePositions, kLineEnd);
@@ -95,11 +95,11 @@ NextScreen runTitleMenu(Game& game) {
   Console& c = game.console;
   TextScreen& s = c.screen();
   s.clearScreen();
-  s.setColors(Colour::Red, Colour::Black);
+  s.setColors(Color::Red, Color::Black);
   printLines(s, kTitleLines);
-  s.setColors(Colour::Blue, Colour::Black);
+  s.setColors(Color::Blue, Color::Black);
   printLines(s, kTitleChoices);
-  s.setColors(Colour::LightGrey, Colour::Black);
+  s.setColors(Color::LightGrey, Color::Black);
   s.moveCursor(22, 25);
   const float answer = c.readNumber("Pressione o nº e ENTER :");
   if (selects(answer, 1)) return {runNameEntry};
@@ -131,7 +131,7 @@ NextScreen runMainMenu(Game& game) {
   Console& c = game.console;
   TextScreen& s = c.screen();
   s.clearScreen();
-  s.setColors(Colour::LightGrey, Colour::Black);
+  s.setColors(Color::LightGrey, Color::Black);
   printLines(s, kMainMenuBox);
   printCareerFigures(s, game.career);
   s.moveCursor(20, 15);

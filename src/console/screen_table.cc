@@ -6,8 +6,8 @@ namespace kart {
 void printLines(TextScreen& screen, std::span<const ScreenLine> lines) {
   for (const ScreenLine& line : lines) {
     screen.moveCursor(line.row, line.column);
-    if (line.colour) {
-      printInColour(screen, *line.colour, line.text, kLineEnd);
+    if (line.color) {
+      printInColor(screen, *line.color, line.text, kLineEnd);
     } else {
       print(screen, line.text, kLineEnd);
     }

@@ -26,7 +26,7 @@ struct ScreenLine {
   int row;
   int column;
   std::string_view text;  // UTF-8
-  std::optional<Colour> colour = std::nullopt;
+  std::optional<Color> color = std::nullopt;
 };
 
 void printLines(TextScreen& screen, std::span<const ScreenLine> lines);
@@ -57,9 +57,9 @@ void printAt(TextScreen& screen, int row, int column, const Items&... items) {
 // Prints the items in a foreground colour, then puts back the colours that
 // were in force.
 template <typename... Items>
-void printInColour(TextScreen& screen, Colour colour, const Items&... items) {
-  const Colour foreground = screen.foreground();
-  screen.setColors(colour, screen.background(), screen.blink());
+void printInColor(TextScreen& screen, Color color, const Items&... items) {
+  const Color foreground = screen.foreground();
+  screen.setColors(color, screen.background(), screen.blink());
   print(screen, items...);
   screen.setColors(foreground, screen.background(), screen.blink());
 }

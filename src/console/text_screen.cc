@@ -10,7 +10,7 @@ namespace kart {
 TextScreen::TextScreen() { clearScreen(); }
 
 void TextScreen::enterTextMode() {
-  setColors(Colour::LightGrey, Colour::Black);
+  setColors(Color::LightGrey, Color::Black);
   cursorShown_ = false;
   legendShown_ = false;
   clearScreen();
@@ -34,7 +34,7 @@ void TextScreen::moveCursor(int row, int column) {
   cursorColumn_ = column;
 }
 
-void TextScreen::setColors(Colour foreground, Colour background, bool blink) {
+void TextScreen::setColors(Color foreground, Color background, bool blink) {
   foreground_ = foreground;
   background_ = background;
   blink_ = blink;
@@ -105,7 +105,7 @@ void TextScreen::printNumber(float value, bool endLine) { printText(formatNumber
 ScreenCell TextScreen::displayCell(int row, int column) const {
   if (row != kRows || !legendShown_) return cell(row, column);
   // Ten keys of eight columns each: the key number, then its (empty) label.
-  ScreenCell c{' ', static_cast<std::uint8_t>(Colour::LightGrey), static_cast<std::uint8_t>(Colour::Black), false};
+  ScreenCell c{' ', static_cast<std::uint8_t>(Color::LightGrey), static_cast<std::uint8_t>(Color::Black), false};
   const int key = (column - 1) / 8 + 1;
   const int offset = (column - 1) % 8;
   if (key < 10 && offset == 0) c.character = static_cast<std::uint8_t>('0' + key);

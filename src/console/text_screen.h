@@ -17,7 +17,7 @@ inline constexpr int kScrollRows = 24;
 
 // The 16 colours of the PC text palette, by their numbers there. The game
 // prints in light grey, green, blue and red, always on black.
-enum class Colour : std::uint8_t {
+enum class Color : std::uint8_t {
   Black,
   Blue,
   Green,
@@ -57,7 +57,7 @@ class TextScreen {
   void moveCursor(int row, int column);
   // A background beyond 7 shows as its low three bits; blink is never used by
   // the game.
-  void setColors(Colour foreground, Colour background, bool blink = false);
+  void setColors(Color foreground, Color background, bool blink = false);
   void printText(TextView text, bool endLine);
   // A text of the source, in UTF-8: printed as its code page 850 conversion.
   void printText(std::string_view utf8, bool endLine);
@@ -85,8 +85,8 @@ class TextScreen {
   bool cursorShown() const { return cursorShown_; }
   CursorShape cursorShape() const { return cursorShape_; }
   bool legendShown() const { return legendShown_; }
-  Colour foreground() const { return foreground_; }
-  Colour background() const { return background_; }
+  Color foreground() const { return foreground_; }
+  Color background() const { return background_; }
   bool blink() const { return blink_; }
   // Rows scrolled since creation; line input follows its text up with it.
   std::uint64_t scrollCount() const { return scrollCount_; }
@@ -101,8 +101,8 @@ class TextScreen {
   std::array<std::array<ScreenCell, kColumns>, kRows> cells_{};
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
-  Colour foreground_ = Colour::LightGrey;
-  Colour background_ = Colour::Black;
+  Color foreground_ = Color::LightGrey;
+  Color background_ = Color::Black;
   bool blink_ = false;
   bool cursorShown_ = false;
   CursorShape cursorShape_ = CursorShape::Underline;

@@ -22,15 +22,15 @@ void showReport(Console& c, CareerState& career) {
   RaceFigures& race = career.race;
   s.clearScreen();
   printAt(s, 7, 6, "MANAGER : ");
-  printInColour(s, Colour::Green, career.managerName, kLineEnd);
+  printInColor(s, Color::Green, career.managerName, kLineEnd);
   printAt(s, 8, 6, "EQUIPE : ");
-  printInColour(s, Colour::Green, career.teamName, kLineEnd);
+  printInColor(s, Color::Green, career.teamName, kLineEnd);
   printAt(s, 10, 6, "Sua Colocação na largada é: ");
   c.pauseSeconds(2);
-  printInColour(s, Colour::Green, race.gridPosition, kLineEnd);
+  printInColor(s, Color::Green, race.gridPosition, kLineEnd);
   printAt(s, 12, 6, "Sua Colocação final é: ");
   c.pauseSeconds(3);
-  printInColour(s, Colour::Green, race.finishPosition, kLineEnd);
+  printInColor(s, Color::Green, race.finishPosition, kLineEnd);
 
   printAt(s, 14, 6, "ESTATíSTICAS", kLineEnd);
   printAt(s, 16, 6, "Nº de paradas : ", race.stopsChoice, kLineEnd);

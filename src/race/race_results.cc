@@ -20,15 +20,15 @@ struct PlaceLine {
   int row;
   int column;
   std::string_view label;
-  Colour colour;
+  Color color;
 };
 constexpr std::array<PlaceLine, 6> kPlaceLines = {{
-    {16, 6, "VENCEDOR -> ", Colour::Green},
-    {17, 6, "SEGUNDO  -> ", Colour::Green},
-    {18, 6, "TERCEIRO -> ", Colour::Green},
-    {16, 35, "QUARTO  -> ", Colour::LightGrey},
-    {17, 35, "QUINTO  -> ", Colour::LightGrey},
-    {18, 35, "SEXTO   -> ", Colour::LightGrey},
+    {16, 6, "VENCEDOR -> ", Color::Green},
+    {17, 6, "SEGUNDO  -> ", Color::Green},
+    {18, 6, "TERCEIRO -> ", Color::Green},
+    {16, 35, "QUARTO  -> ", Color::LightGrey},
+    {17, 35, "QUINTO  -> ", Color::LightGrey},
+    {18, 35, "SEXTO   -> ", Color::LightGrey},
 }};
 
 // Below the prize and points of the report, on the same screen.
@@ -37,7 +37,7 @@ void revealPlaces(Console& c, const RaceFigures& race) {
     const PlaceLine& line = kPlaceLines[i];
     printAt(c.screen(), line.row, line.column, line.label);
     c.pauseSeconds(1);
-    printInColour(c.screen(), line.colour, race.resultSlots[i], kLineEnd);
+    printInColor(c.screen(), line.color, race.resultSlots[i], kLineEnd);
   }
 }
 
@@ -46,7 +46,7 @@ void revealStandings(Console& c, const CareerState& career) {
   TextScreen& s = c.screen();
   s.clearScreen();
   s.moveCursor(5, 10);
-  printInColour(s, Colour::Green, "CLASSIFICAÇÃO", kLineEnd);
+  printInColor(s, Color::Green, "CLASSIFICAÇÃO", kLineEnd);
   printAt(s, 8, 10, career.managerName, " seu total de pontos é ", career.playerPoints, kLineEnd);
   for (const StandingsRow& row : standingsRows) {
     printAt(s, row.row, row.column, row.label);

@@ -79,7 +79,7 @@ NextScreen runSeasonEnd(Game& game) {
   const bool playerTitle = chooseChampion(career);
 
   // Green for the whole screen, the prompt, the answer and the message too.
-  c.screen().setColors(Colour::Green, Colour::Black);
+  c.screen().setColors(Color::Green, Color::Black);
   float answer = askToGoOn(c, career);
   if (playerTitle) {
     addMoney(career, kChampionPrize);

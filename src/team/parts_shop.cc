@@ -22,7 +22,7 @@ constexpr std::array<ScreenLine, 12> kPartsListing = {{
     {15, 3, "FREIOS"},
     // Starts a column to the left so that its 79 characters end in column 80.
     {16, 2, "(13)-Nitrony (40.000) , (14)-Liteon (20.000) ou (15)-Difresi Eletronic (70.000)"},
-    {17, 3, "100 - VOLTAR TELA ANTERIOR", Colour::Green},
+    {17, 3, "100 - VOLTAR TELA ANTERIOR", Color::Green},
 }};
 
 constexpr std::array<ScreenLine, 4> kHiddenListing = {{

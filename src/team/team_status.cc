@@ -14,17 +14,17 @@ struct StatusLine {
   int row;
   std::string_view label;  // UTF-8
   PartSlot CareerState::*slot;
-  Colour colour;  // the five car items stand out in green, the crew not
+  Color color;  // the five car items stand out in green, the crew not
 };
 
 constexpr std::array<StatusLine, 7> kStatusLines = {{
-    {9, "Fornecedor de pneus -> ", &CareerState::tyres, Colour::Green},
-    {10, "Fornecedor de combustível -> ", &CareerState::fuel, Colour::Green},
-    {11, "Tipo de Chassis -> ", &CareerState::chassis, Colour::Green},
-    {12, "Fabricante do Motor -> ", &CareerState::engine, Colour::Green},
-    {13, "Fabricante do Sistema de Freios -> ", &CareerState::brakes, Colour::Green},
-    {15, "Mecânicos -> ", &CareerState::mechanics, Colour::LightGrey},
-    {16, "Equipamentos de boxe -> ", &CareerState::pitEquipment, Colour::LightGrey},
+    {9, "Fornecedor de pneus -> ", &CareerState::tyres, Color::Green},
+    {10, "Fornecedor de combustível -> ", &CareerState::fuel, Color::Green},
+    {11, "Tipo de Chassis -> ", &CareerState::chassis, Color::Green},
+    {12, "Fabricante do Motor -> ", &CareerState::engine, Color::Green},
+    {13, "Fabricante do Sistema de Freios -> ", &CareerState::brakes, Color::Green},
+    {15, "Mecânicos -> ", &CareerState::mechanics, Color::LightGrey},
+    {16, "Equipamentos de boxe -> ", &CareerState::pitEquipment, Color::LightGrey},
 }};
 
 constexpr int kLabelColumn = 7;
@@ -42,7 +42,7 @@ NextScreen runTeamStatus(Game& game) {
   printAt(s, 7, kLabelColumn, "EQUIPE : ", career.teamName, kLineEnd);
   for (const StatusLine& line : kStatusLines) {
     printAt(s, line.row, kLabelColumn, line.label);
-    printInColour(s, line.colour, (career.*(line.slot)).name, kLineEnd);
+    printInColor(s, line.color, (career.*(line.slot)).name, kLineEnd);
   }
   printAt(s, 19, kLabelColumn, "Nível do carro (máximo = 8) -> ", carLevel(career), kLineEnd);
   printAt(s, 21, kLabelColumn, "Pressione ENTER !", kLineEnd);

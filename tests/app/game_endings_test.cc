@@ -35,7 +35,7 @@ void expectTerminalGivenBack(TmuxSession& game) {
       << "before: " << game.settingsBefore() << "after: " << game.settingsAfter();
   ASSERT_TRUE(game.waitFor(kMarker)) << game.capture();
   EXPECT_TRUE(game.cursor().visible);
-  EXPECT_TRUE(game.exitMarkerInDefaultColours()) << game.capture(true);
+  EXPECT_TRUE(game.exitMarkerInDefaultColors()) << game.capture(true);
 }
 
 // --- Quitting from a menu ---------------------------------------------------
@@ -252,7 +252,7 @@ TEST_F(GameEnding, SuspendGivesTheTerminalBackAndContinueRepaints) {
   // What another program writes meanwhile comes out in the terminal's colours...
   game.writeToTerminal(kMarker);
   ASSERT_TRUE(game.waitFor(kMarker));
-  EXPECT_TRUE(game.exitMarkerInDefaultColours()) << game.capture(true);
+  EXPECT_TRUE(game.exitMarkerInDefaultColors()) << game.capture(true);
 
   // ...and is gone once the game continues: the exact screen and cursor again.
   game.continueInForeground();

@@ -23,18 +23,18 @@ using testing::NeedsTmux;
 using testing::TmuxSession;
 using testing::VtColor;
 
-struct Colours {
+struct Colors {
   const char* name;
   std::string environment;
   VtColor title;       // the title's red letters
   VtColor background;  // the background behind them
 };
-void PrintTo(const Colours& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Colors& c, std::ostream* out) { *out << c.name; }
 
-class ColoursFromTheEnvironment : public NeedsTmux<::testing::TestWithParam<Colours>> {};
+class ColorsFromTheEnvironment : public NeedsTmux<::testing::TestWithParam<Colors>> {};
 
-TEST_P(ColoursFromTheEnvironment, TitleMenu) {
-  const Colours& c = GetParam();
+TEST_P(ColorsFromTheEnvironment, TitleMenu) {
+  const Colors& c = GetParam();
   TmuxSession game(80, 25, c.environment);
   ASSERT_TRUE(game.reachTitleMenu());
   const testing::VtInterpreter screen = game.screen();
@@ -46,17 +46,17 @@ TEST_P(ColoursFromTheEnvironment, TitleMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Environments, ColoursFromTheEnvironment,
+    Environments, ColorsFromTheEnvironment,
     ::testing::Values(
-        Colours{"TrueColorInTmux", "COLORTERM=truecolor", VtColor::rgb(170, 0, 0), VtColor::rgb(0, 0, 0)},
+        Colors{"TrueColorInTmux", "COLORTERM=truecolor", VtColor::rgb(170, 0, 0), VtColor::rgb(0, 0, 0)},
         // Inside GNU screen (STY set, or a TERM of screen outside tmux) an
         // inherited COLORTERM is not believed: the TERM's colours are used.
-        Colours{"TrueColorInheritedIntoScreen", "COLORTERM=truecolor STY=4242.pts-0.host TERM=screen",
+        Colors{"TrueColorInheritedIntoScreen", "COLORTERM=truecolor STY=4242.pts-0.host TERM=screen",
                 VtColor::ansi(1), VtColor::ansi(0)},
-        Colours{"TrueColorUnderAScreenTerm", "-u TMUX COLORTERM=truecolor TERM=screen-256color",
+        Colors{"TrueColorUnderAScreenTerm", "-u TMUX COLORTERM=truecolor TERM=screen-256color",
                 VtColor::palette(124), VtColor::palette(16)},
-        Colours{"NoColor", "NO_COLOR=1 COLORTERM=truecolor", VtColor{}, VtColor{}},
-        Colours{"EmptyNoColorIsNoRequest", "NO_COLOR= TERM=xterm", VtColor::ansi(1), VtColor::ansi(0)}),
+        Colors{"NoColor", "NO_COLOR=1 COLORTERM=truecolor", VtColor{}, VtColor{}},
+        Colors{"EmptyNoColorIsNoRequest", "NO_COLOR= TERM=xterm", VtColor::ansi(1), VtColor::ansi(0)}),
     testing::CaseName());
 
 // tmux erases in the background in force, but holds what it erased as
@@ -154,7 +154,7 @@ TEST(DumbTerminal, IsRefusedWithOneLineBeforeTheTerminalIsTouched) {
   // Nothing was written: the shell's marker stands alone in the first row.
   ASSERT_TRUE(game.waitFor(std::string(TmuxSession::kExitMarker)));
   EXPECT_EQ(game.row(1), TmuxSession::kExitMarker);
-  EXPECT_TRUE(game.exitMarkerInDefaultColours());
+  EXPECT_TRUE(game.exitMarkerInDefaultColors());
 }
 
 }  // namespace

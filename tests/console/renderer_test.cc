@@ -66,13 +66,13 @@ void expectShows(const VtInterpreter& vt, const TextScreen& screen, ColorMode mo
 }
 
 // A screen that uses every character and every colour pair, with blink.
-TextScreen colourfulScreen() {
+TextScreen colorfulScreen() {
   TextScreen s;
   int n = 0;
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column, ++n) {
       s.moveCursor(row, column);
-      s.setColors(static_cast<Colour>(n % 16), static_cast<Colour>((n / 16) % 8), n % 37 == 0);
+      s.setColors(static_cast<Color>(n % 16), static_cast<Color>((n / 16) % 8), n % 37 == 0);
       s.putChar(static_cast<std::uint8_t>(n % 256));
     }
   }
@@ -109,8 +109,8 @@ class FirstFrame : public ::testing::TestWithParam<std::tuple<ColorMode, Termina
 // Every character and colour pair, spaces in every colour and blinking among
 // them: only the blank the erase leaves (a space, light grey on black) may be
 // left out, and the window shows every cell exactly, colours included.
-TEST_P(FirstFrame, ShowsEveryCharacterAndColour) {
-  const TextScreen screen = colourfulScreen();
+TEST_P(FirstFrame, ShowsEveryCharacterAndColor) {
+  const TextScreen screen = colorfulScreen();
   Renderer r = renderer();
   VtInterpreter vt(25, 80);
   feedAs(terminal(), vt, r.render(screen));
@@ -125,9 +125,9 @@ TEST_P(FirstFrame, ASparseScreenAndTheDiffsAfterIt) {
   screen.moveCursor(8, 9);
   screen.printText("@@ @  @@ @@", false);
   screen.moveCursor(12, 10);
-  screen.setColors(Colour::Yellow, Colour::Black);
+  screen.setColors(Color::Yellow, Color::Black);
   screen.printText("  ", false);  // blanks in another colour: written, as any cell
-  screen.setColors(Colour::LightGrey, Colour::Blue);
+  screen.setColors(Color::LightGrey, Color::Blue);
   screen.printText("azul", false);
   screen.showCursor(false);
   Renderer r = renderer();
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(AllModes, FirstFrame,
 TEST(FirstFrame, OnABceTerminalOnlyWhatIsNotBlankIsWritten) {
   TextScreen screen;
   screen.moveCursor(3, 5);
-  screen.setColors(Colour::Green, Colour::Black);
+  screen.setColors(Color::Green, Color::Black);
   screen.printText("Bem-vindo", false);
   screen.showCursor(false);
   EXPECT_EQ(Renderer(ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::CurrentBackground).render(screen),
@@ -172,9 +172,9 @@ TEST(FirstFrame, OnABceTerminalOnlyWhatIsNotBlankIsWritten) {
 // to its end, ED to the end of the screen, each in the blank's own colours;
 // the terminal then holds exactly the screen. Elsewhere blanks are written.
 TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
-  auto text = [](TextScreen& screen, int row, int column, std::string_view words, Colour background = Colour::Black) {
+  auto text = [](TextScreen& screen, int row, int column, std::string_view words, Color background = Color::Black) {
     screen.moveCursor(row, column);
-    screen.setColors(Colour::LightGrey, background);
+    screen.setColors(Color::LightGrey, background);
     screen.printText(Text(words.begin(), words.end()), false);
   };
   TextScreen before;
@@ -191,7 +191,7 @@ TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
       {"EndOfALine", [&](TextScreen& s) { text(s, 4, 10, std::string(70, ' ')); }, "\x1b[K"},
       {"InsideALine", [&](TextScreen& s) { text(s, 6, 5, std::string(40, ' ')); }, "\x1b[40X"},
       {"RestOfTheScreen", [](TextScreen& s) { s.clearScreen(); }, "\x1b[J"},
-      {"InABlue", [&](TextScreen& s) { text(s, 8, 1, std::string(80, ' '), Colour::Blue); }, "\x1b[44m\x1b[K"},
+      {"InABlue", [&](TextScreen& s) { text(s, 8, 1, std::string(80, ' '), Color::Blue); }, "\x1b[44m\x1b[K"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,7 +227,7 @@ TEST(Renderer, BeyondTheScreenAnEraseLeavesTheWindowBlack) {
   before.printText(Text(80, 'x'), false);
   TextScreen after = before;
   after.moveCursor(8, 1);
-  after.setColors(Colour::LightGrey, Colour::Blue);
+  after.setColors(Color::LightGrey, Color::Blue);
   after.printText(Text(80, ' '), false);
   Renderer r(ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::CurrentBackground);
   r.setWindowSize(30, 100);
@@ -241,8 +241,8 @@ TEST(Renderer, BeyondTheScreenAnEraseLeavesTheWindowBlack) {
   EXPECT_EQ(vt.cell(8, 81).background, VtColor::ansi(0));
 }
 
-TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColour) {
-  const TextScreen screen = colourfulScreen();
+TEST_P(RendererModes, FullRepaintReproducesEveryCharacterAndColor) {
+  const TextScreen screen = colorfulScreen();
   Renderer renderer(GetParam());
   VtInterpreter vt(30, 100);  // a larger window: the screen sits top-left
   vt.feed(renderer.render(screen));
@@ -300,7 +300,7 @@ TEST_P(RendererModes, LargerWindowIsBlackBeyondTheScreenWithoutRelyingOnErase) {
 }
 
 TEST(Renderer, SendsNoControlByteButEscCrLfBackspaceAndTheGlyphsOfControlCharacters) {
-  const std::string out = Renderer().render(colourfulScreen());
+  const std::string out = Renderer().render(colorfulScreen());
   for (unsigned char b : out) {
     const bool allowed = b >= 0x20 || b == 0x1B || b == '\r' || b == '\n' || b == '\b';
     ASSERT_TRUE(allowed && b != 0x7F) << "byte " << static_cast<int>(b);
@@ -340,12 +340,12 @@ TEST(Renderer, UnchangedScreenSendsNothingAndOneCellChangeIsSmall) {
 
   // A colour change of one cell adds one short SGR, and none for the next cell
   // in the same colours.
-  screen.setColors(Colour::Green, Colour::Black);
+  screen.setColors(Color::Green, Color::Black);
   screen.moveCursor(12, 41);
   screen.printText("ab", false);
-  const std::string coloured = renderer.render(screen);
-  EXPECT_LE(coloured.size(), 8u) << coloured;  // CSI 32 m, a, b
-  vt.feed(coloured);
+  const std::string colored = renderer.render(screen);
+  EXPECT_LE(colored.size(), 8u) << colored;  // CSI 32 m, a, b
+  vt.feed(colored);
   expectShows(vt, screen, ColorMode::Standard16);
 }
 
@@ -449,7 +449,7 @@ TEST(Renderer, LegendOverRow25IsShownAndRemoved) {
 }
 
 TEST(Renderer, InvalidateRepaintsOverWhateverTheTerminalShows) {
-  TextScreen screen = colourfulScreen();
+  TextScreen screen = colorfulScreen();
   Renderer renderer;
   VtInterpreter vt(25, 80);
   vt.feed(renderer.render(screen));
@@ -480,7 +480,7 @@ TEST_P(RandomEdits, StayInStepWithTheTerminal) {
     for (int e = 0; e < edits; ++e) {
       screen.moveCursor(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
       const auto foreground = static_cast<int>(random() % 32);
-      screen.setColors(static_cast<Colour>(foreground % 16), static_cast<Colour>(random() % 8), foreground >= 16);
+      screen.setColors(static_cast<Color>(foreground % 16), static_cast<Color>(random() % 8), foreground >= 16);
       const int length = static_cast<int>(random() % 12);
       for (int i = 0; i < length; ++i) screen.putChar(static_cast<std::uint8_t>(random() % 256));
     }

@@ -24,19 +24,19 @@ static_assert(!std::is_convertible_v<const char*, Text>);
 static_assert(!std::is_convertible_v<std::string_view, TextView>);
 static_assert(!std::is_convertible_v<Text, std::string_view>);
 
-TEST(ScreenTable, LineInItsOwnColourPutsBackTheColoursInForce) {
+TEST(ScreenTable, LineInItsOwnColorPutsBackTheColorsInForce) {
   TextScreen s;
-  s.setColors(Colour::Red, Colour::Black);
+  s.setColors(Color::Red, Color::Black);
   constexpr std::array<ScreenLine, 3> lines = {{
       {2, 3, "ab"},
-      {3, 3, "cd", Colour::Green},
+      {3, 3, "cd", Color::Green},
       {4, 3, "ef"},
   }};
   printLines(s, lines);
-  EXPECT_EQ(s.cell(2, 3).foreground, static_cast<std::uint8_t>(Colour::Red));
-  EXPECT_EQ(s.cell(3, 4).foreground, static_cast<std::uint8_t>(Colour::Green));
-  EXPECT_EQ(s.cell(4, 3).foreground, static_cast<std::uint8_t>(Colour::Red));
-  EXPECT_EQ(s.foreground(), Colour::Red);
+  EXPECT_EQ(s.cell(2, 3).foreground, static_cast<std::uint8_t>(Color::Red));
+  EXPECT_EQ(s.cell(3, 4).foreground, static_cast<std::uint8_t>(Color::Green));
+  EXPECT_EQ(s.cell(4, 3).foreground, static_cast<std::uint8_t>(Color::Red));
+  EXPECT_EQ(s.foreground(), Color::Red);
   EXPECT_EQ(s.cursorRow(), 5);
   EXPECT_EQ(s.cursorColumn(), 1);
 }
@@ -55,10 +55,10 @@ TEST(ScreenTable, EachItemFollowsTheFitRuleOnItsOwn) {
 TEST(ScreenTable, SourceTextIsConvertedAndGameTextPrintedAsItIs) {
   TextScreen s;
   printAt(s, 1, 1, "Prêmio ", "Prêmio"_cp);
-  printInColour(s, Colour::Green, std::int16_t{3}, kLineEnd);
+  printInColor(s, Color::Green, std::int16_t{3}, kLineEnd);
   EXPECT_EQ(rowText(s, 1).substr(0, 18), "Prêmio Prêmio 3 ");  // ê is two bytes of UTF-8
-  EXPECT_EQ(s.cell(1, 15).foreground, static_cast<std::uint8_t>(Colour::Green));
-  EXPECT_EQ(s.foreground(), Colour::LightGrey);
+  EXPECT_EQ(s.cell(1, 15).foreground, static_cast<std::uint8_t>(Color::Green));
+  EXPECT_EQ(s.foreground(), Color::LightGrey);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(TextScreen, EndOfLineOnRows24And25ScrollsRows1To24Only) {
       s.moveCursor(r, 1);
       s.printText("row" + std::to_string(r), false);
     }
-    s.setColors(Colour::Green, Colour::Black);
+    s.setColors(Color::Green, Color::Black);
     s.moveCursor(row, 10);
     s.newLine();
     EXPECT_EQ(trimmed(s, 1), "row2");
@@ -108,31 +108,31 @@ TEST(TextScreen, EndOfLineOnRows24And25ScrollsRows1To24Only) {
   }
 }
 
-TEST(TextScreen, ClearUsesTheColoursInForceAndLaterColoursChangeNoCell) {
+TEST(TextScreen, ClearUsesTheColorsInForceAndLaterColorsChangeNoCell) {
   TextScreen s;
-  s.setColors(Colour::Green, Colour::Black);
+  s.setColors(Color::Green, Color::Black);
   s.clearScreen();
   EXPECT_EQ(s.cell(13, 40), (ScreenCell{' ', 2, 0, false}));
   EXPECT_EQ(s.cursorRow(), 1);
   EXPECT_EQ(s.cursorColumn(), 1);
   s.printText("a", false);
-  s.setColors(Colour::LightGrey, Colour::Black);
+  s.setColors(Color::LightGrey, Color::Black);
   EXPECT_EQ(s.cell(1, 1).foreground, 2);
 }
 
 TEST(TextScreen, BackgroundsAreReducedAndBlinkKept) {
   TextScreen s;
-  s.setColors(Colour::Red, Colour::LightBlue, true);
+  s.setColors(Color::Red, Color::LightBlue, true);
   s.putChar('z');
   EXPECT_EQ(s.cell(1, 1), (ScreenCell{'z', 4, 1, true}));
   // Blanks take the same reduced colours, whether cleared or scrolled in.
   s.clearScreen();
   EXPECT_EQ(s.cell(25, 80), (ScreenCell{' ', 4, 1, true}));
-  s.setColors(Colour::White, Colour::White, true);
+  s.setColors(Color::White, Color::White, true);
   s.moveCursor(24, 1);
   s.newLine();
   EXPECT_EQ(s.cell(24, 1), (ScreenCell{' ', 15, 7, true}));
-  s.setColors(Colour::White, Colour::DarkGrey);
+  s.setColors(Color::White, Color::DarkGrey);
   s.putChar('y');
   EXPECT_EQ(s.cell(24, 1), (ScreenCell{'y', 15, 0, false}));
 }

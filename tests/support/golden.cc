@@ -23,7 +23,7 @@ std::string describeScreen(const TextScreen& screen) {
   std::string out;
   for (int row = 1; row <= kRows; ++row) out += "|" + rowText(screen, row) + "|\n";
   out += "colours (foreground; background is black unless listed)\n";
-  for (int row = 1; row <= kRows; ++row) out += "|" + rowColours(screen, row) + "|\n";
+  for (int row = 1; row <= kRows; ++row) out += "|" + rowColors(screen, row) + "|\n";
   for (int row = 1; row <= kRows; ++row) {
     for (int col = 1; col <= kColumns; ++col) {
       const ScreenCell& c = screen.displayCell(row, col);

@@ -63,7 +63,7 @@ std::string rowText(const TextScreen& screen, int row) {
   return out;
 }
 
-std::string rowColours(const TextScreen& screen, int row) {
+std::string rowColors(const TextScreen& screen, int row) {
   std::string out;
   for (int col = 1; col <= kColumns; ++col) {
     out += "0123456789abcdef"[screen.displayCell(row, col).foreground & 15];

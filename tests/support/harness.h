@@ -124,6 +124,6 @@ inline std::string trimmedRow(const TextScreen& screen, int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 // The foreground colours of one row as hex digits, one per cell.
-std::string rowColours(const TextScreen& screen, int row);
+std::string rowColors(const TextScreen& screen, int row);
 
 }  // namespace kart::testing

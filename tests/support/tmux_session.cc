@@ -336,7 +336,7 @@ std::string TmuxSession::settingsBefore() { return readFile("before"); }
 
 std::string TmuxSession::settingsAfter() { return readFile("after"); }
 
-bool TmuxSession::exitMarkerInDefaultColours() {
+bool TmuxSession::exitMarkerInDefaultColors() {
   const VtInterpreter vt = screen();
   const std::string_view marker = kExitMarker;
   const int length = static_cast<int>(marker.size());

@@ -124,7 +124,7 @@ class TmuxSession {
   std::string settingsAfter();
   // Whether the exit marker stands on the screen (80x25) in the terminal's
   // default colours.
-  bool exitMarkerInDefaultColours();
+  bool exitMarkerInDefaultColors();
   // What the game and the wrapper wrote to standard error.
   std::string errors();
 

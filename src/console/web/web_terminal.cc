@@ -15,9 +15,9 @@ namespace {
 // One row of the screen: its 80 cells' text in UTF-8, and a byte a cell of
 // colours: foreground in the low four bits, background in the next three,
 // blink in the high bit.
-EM_JS(void, pageRow, (int row, const char* text, int length, const std::uint8_t* colours), {
+EM_JS(void, pageRow, (int row, const char* text, int length, const std::uint8_t* colors), {
   Module.page.row(row, new TextDecoder().decode(HEAPU8.subarray(text, text + length)),
-                  HEAPU8.slice(colours, colours + 80));
+                  HEAPU8.slice(colors, colors + 80));
 });
 
 // Where the cursor is (1-based; column 81 while its row is full), whether
@@ -81,14 +81,14 @@ void WebTerminal::present(const TextScreen& screen) {
     if (known_ && cells == shown_[row - 1]) continue;
     shown_[row - 1] = cells;
     std::string text;
-    std::array<std::uint8_t, kColumns> colours{};
+    std::array<std::uint8_t, kColumns> colors{};
     for (int column = 0; column < kColumns; ++column) {
       const ScreenCell& cell = cells[column];
       appendUtf8(text, cp850ToUnicode(cell.character));
-      colours[column] = static_cast<std::uint8_t>((cell.foreground & 15) | (cell.background & 7) << 4 |
+      colors[column] = static_cast<std::uint8_t>((cell.foreground & 15) | (cell.background & 7) << 4 |
                                                   (cell.blink ? 128 : 0));
     }
-    pageRow(row, text.data(), static_cast<int>(text.size()), colours.data());
+    pageRow(row, text.data(), static_cast<int>(text.size()), colors.data());
   }
   known_ = true;
   pageCursor(screen.cursorRow(), screen.cursorColumn(), screen.cursorShown() ? 1 : 0,

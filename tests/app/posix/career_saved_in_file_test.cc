@@ -106,7 +106,7 @@ TEST_F(CareerSavedInFileTest, AContinuedCareerIsTheSameCareer) {
   for (std::size_t i = 0; i < continued.size(); ++i) {
     for (int row = 1; row <= kRows; ++row) {
       EXPECT_EQ(testing::rowText(continued[i], row), testing::rowText(uninterrupted[i], row)) << i << " row " << row;
-      EXPECT_EQ(testing::rowColours(continued[i], row), testing::rowColours(uninterrupted[i], row)) << i;
+      EXPECT_EQ(testing::rowColors(continued[i], row), testing::rowColors(uninterrupted[i], row)) << i;
     }
   }
 }

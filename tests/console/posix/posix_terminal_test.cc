@@ -55,7 +55,7 @@ double cpuSeconds() {
 TextScreen greetingScreen() {
   TextScreen screen;
   screen.moveCursor(3, 5);
-  screen.setColors(Colour::Green, Colour::Black);
+  screen.setColors(Color::Green, Color::Black);
   screen.printText("Bem-vindo", true);
   return screen;
 }
