@@ -14,21 +14,20 @@
 namespace kart::bench {
 namespace {
 
-TEST(CpuTicksFromStat, CountsFieldsFromTheLastParenthesis) {
+TEST(CpuNanosFromSchedstat, TakesTheFirstOfItsThreeNumbers) {
   struct Case {
-    std::string stat;
-    std::optional<std::uint64_t> ticks;
+    std::string schedstat;
+    std::optional<std::uint64_t> nanos;
   };
-  // pid (comm) state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime ...
+  // on-CPU nanoseconds, nanoseconds waiting to run, timeslices
   const Case cases[] = {
-      {"4242 (kartovenza) S 1 4242 4242 34816 4242 4194304 120 0 0 0 7 3 0 0 20 0 1 0", 10},
-      // A name with blanks and parentheses of its own.
-      {"17 (a) b (c) d) R 1 17 17 0 -1 0 5 0 0 0 11 22 0 0", 33},
-      {"17 (x) S 1 17 17 0 -1 0 5 0 0 0 0 0 0 0", 0},
-      {"17 (x) S 1 17 17 0 -1 0 5 0 0 0 11", std::nullopt},  // cut short
-      {"17 x S 1 17", std::nullopt},
+      {"123456789 2000 17\n", 123456789},
+      {"0 0 0\n", 0},
+      {"123456789", std::nullopt},  // cut short
+      {"", std::nullopt},
+      {"x 1 2\n", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(cpuTicksFromStat(c.stat), c.ticks) << c.stat;
+  for (const Case& c : cases) EXPECT_EQ(cpuNanosFromSchedstat(c.schedstat), c.nanos) << c.schedstat;
 }
 
 TEST(StatusField, FindsTheWholeKeyOnly) {

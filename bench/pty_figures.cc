@@ -186,8 +186,8 @@ void measureSession(const std::string& game, std::uint64_t baselinePeakKiB) {
   child.readFor(kIdle);
   const auto idleEnd = sampleProcess(child.pid());
   if (!idleStart || !idleEnd) return failed("idle at the prompt", "the game is gone");
-  rows.push_back(atMost("idle 10 s at a prompt: CPU ticks (utime+stime)",
-                        static_cast<double>(idleEnd->cpuTicks - idleStart->cpuTicks), 0, "", "0"));
+  rows.push_back(atMost("idle 10 s at a prompt: time on CPU (schedstat)",
+                        static_cast<double>(idleEnd->cpuNanos - idleStart->cpuNanos) / 1e3, 0, "us", "0"));
   rows.push_back(atMost("idle 10 s at a prompt: wake-ups",
                         static_cast<double>(idleEnd->voluntarySwitches - idleStart->voluntarySwitches), 0, "", "0"));
   rows.push_back(atMost("idle 10 s at a prompt: bytes written",

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
 
 namespace kart::bench {
@@ -20,26 +19,13 @@ std::optional<std::uint64_t> numberAt(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::uint64_t> cpuTicksFromStat(std::string_view stat) {
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string_view::npos) return std::nullopt;
-  // After the name: state (field 3), then fields 4 to 13, utime (14), stime (15).
-  std::string_view rest = stat.substr(close + 1);
-  std::optional<std::uint64_t> utime;
-  for (int field = 3; field <= 15; ++field) {
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    if (rest.empty()) return std::nullopt;
-    const std::size_t end = std::min(rest.find(' '), rest.size());
-    const std::string_view value = rest.substr(0, end);
-    if (field == 14) utime = numberAt(value);
-    if (field == 15) {
-      const auto stime = numberAt(value);
-      if (!utime || !stime) return std::nullopt;
-      return *utime + *stime;
-    }
-    rest.remove_prefix(end);
-  }
-  return std::nullopt;
+std::optional<std::uint64_t> cpuNanosFromSchedstat(std::string_view schedstat) {
+  // Three numbers: the first must be followed by a blank, or it was cut short.
+  const std::size_t blank = schedstat.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::string_view first = schedstat.substr(0, blank);
+  if (first.empty() || first.front() < '0' || first.front() > '9') return std::nullopt;
+  return numberAt(first);
 }
 
 std::optional<std::uint64_t> statusField(std::string_view status, std::string_view key) {
@@ -67,16 +53,16 @@ std::optional<std::string> readSmallFile(const std::string& path) {
 
 std::optional<ProcessSample> sampleProcess(pid_t pid) {
   const std::string base = "/proc/" + std::to_string(pid);
-  const auto stat = readSmallFile(base + "/stat");
+  const auto schedstat = readSmallFile(base + "/schedstat");
   const auto status = readSmallFile(base + "/status");
-  if (!stat || !status) return std::nullopt;
-  const auto ticks = cpuTicksFromStat(*stat);
+  if (!schedstat || !status) return std::nullopt;
+  const auto nanos = cpuNanosFromSchedstat(*schedstat);
   const auto voluntary = statusField(*status, "voluntary_ctxt_switches");
   const auto involuntary = statusField(*status, "nonvoluntary_ctxt_switches");
   const auto peak = statusField(*status, "VmHWM");
   // A zombie has no memory figures left: it is gone for our purposes.
-  if (!ticks || !voluntary || !involuntary || !peak) return std::nullopt;
-  return ProcessSample{*ticks, *voluntary, *involuntary, *peak};
+  if (!nanos || !voluntary || !involuntary || !peak) return std::nullopt;
+  return ProcessSample{*nanos, *voluntary, *involuntary, *peak};
 }
 
 }  // namespace kart::bench

@@ -1,6 +1,7 @@
 // What /proc tells about another process, for the pseudo-terminal driver:
-// CPU time in clock ticks, how often it went to sleep, and its peak resident
-// size. The parsers take the files' text, so that they can be tested on
+// time on CPU in nanoseconds (from schedstat, which counts every run, where
+// the clock ticks of utime and stime miss the short ones), how often it went
+// to sleep, and its peak resident size. The parsers take the files' text, so that they can be tested on
 // lines written by hand.
 #pragma once
 
@@ -14,19 +15,19 @@
 namespace kart::bench {
 
 struct ProcessSample {
-  std::uint64_t cpuTicks = 0;             // utime + stime, in clock ticks
+  std::uint64_t cpuNanos = 0;             // time on CPU, the first field of schedstat
   std::uint64_t voluntarySwitches = 0;    // times it blocked: one per wake-up
   std::uint64_t involuntarySwitches = 0;  // times it was preempted
   std::uint64_t peakResidentKiB = 0;      // VmHWM
 };
 
-// Reads /proc/<pid>/stat and /proc/<pid>/status; nullopt once the process is gone.
+// Reads /proc/<pid>/schedstat and /proc/<pid>/status; nullopt once the
+// process is gone.
 std::optional<ProcessSample> sampleProcess(pid_t pid);
 
-// utime + stime from the text of /proc/<pid>/stat. The command name in
-// parentheses may itself hold blanks and parentheses, so the fields are
-// counted from the last ')'.
-std::optional<std::uint64_t> cpuTicksFromStat(std::string_view stat);
+// The time on CPU, in nanoseconds, from the text of /proc/<pid>/schedstat:
+// "on-CPU waiting timeslices".
+std::optional<std::uint64_t> cpuNanosFromSchedstat(std::string_view schedstat);
 
 // The number after "key:" at the start of a line of /proc/<pid>/status.
 std::optional<std::uint64_t> statusField(std::string_view status, std::string_view key);
