@@ -242,15 +242,10 @@ void PosixTerminal::askTheTerminal() {
   TerminalAnswer answer;
   const std::int64_t deadline = monotonicNanos() + kAnswerWaitNanos;
   while (writeError_ == 0 && !answer.complete() && monotonicNanos() < deadline) {
-    pollfd fd{input_, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, millisecondsUntil(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
     char buffer[512];
-    const ssize_t n = ::read(input_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the end of input is found again by the next wait
-    const std::string_view received(buffer, static_cast<std::size_t>(n));
+    const std::size_t n = readBefore(deadline, buffer, sizeof buffer);
+    if (n == 0) break;  // an end of input is found again by the next wait
+    const std::string_view received(buffer, n);
     answer.read(received);
     typedAhead_ += received;  // the key decoder drops the answers in it
   }
@@ -267,15 +262,22 @@ void PosixTerminal::noteLateAnswer(std::string_view received) {
 void PosixTerminal::awaitLateAnswer() {
   const std::int64_t deadline = monotonicNanos() + kLateAnswerWaitNanos;
   while (lateAnswer_ && monotonicNanos() < deadline) {
+    char buffer[512];
+    const std::size_t n = readBefore(deadline, buffer, sizeof buffer);
+    if (n == 0) break;
+    noteLateAnswer(std::string_view(buffer, n));
+  }
+}
+
+std::size_t PosixTerminal::readBefore(std::int64_t deadline, char* buffer, std::size_t size) {
+  for (;;) {
     pollfd fd{input_, POLLIN, 0};
     const int ready = ::poll(&fd, 1, millisecondsUntil(deadline));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[512];
-    const ssize_t n = ::read(input_, buffer, sizeof buffer);
+    if (ready <= 0) return 0;
+    const ssize_t n = ::read(input_, buffer, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    noteLateAnswer(std::string_view(buffer, static_cast<std::size_t>(n)));
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
   }
 }
 

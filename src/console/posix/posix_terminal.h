@@ -124,6 +124,9 @@ class PosixTerminal : public TerminalDevice {
   // Reads and drops input until a late answer is complete, for at most
   // kLateAnswerWaitNanos.
   void awaitLateAnswer();
+  // Reads what came before the deadline, at most size bytes; 0 when nothing
+  // came in time, or at the end of input or an error.
+  std::size_t readBefore(std::int64_t deadline, char* buffer, std::size_t size);
   void readWindowSize();
   bool windowTooSmall() const;
   std::string smallWindowNotice() const;
