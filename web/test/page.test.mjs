@@ -836,21 +836,57 @@ async function expectCursorReadable(page, label, least) {
   assert.equal(seen.shown, true, `${label}: the cursor is not drawn`);
 }
 
-test('on a phone the line prompts are drawn large, in view; "Ampliar" off shows the whole screen, and is kept', async () => {
+// The prompt on the cursor's row, from its first written cell to the cursor,
+// in the screen's box as far as it fits there: whole, or else the cursor with
+// whole words left of it that fill most of the box.
+async function expectPromptInView(page, label) {
+  const seen = await page.evaluate(() => {
+    const { row, col } = window.kartovenza.cursor();
+    const text = window.kartovenza.screenText().split('\n')[row - 1];
+    const grid = document.getElementById('grid').getBoundingClientRect();
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const width = grid.width / 80;
+    const column = Math.min(col, 80) - 1;
+    const first = text.slice(0, column).search(/[^ ]/);
+    const edge = Math.floor((screen.left - grid.left) / width + 0.1);
+    return { screen: { left: screen.left, right: Math.min(screen.right, innerWidth) },
+      prompt: { left: grid.left + first * width, right: grid.left + (column + 1) * width },
+      text: text.slice(first, column), atEdge: text[edge] };
+  });
+  const { screen, prompt } = seen;
+  const room = screen.right - screen.left;
+  const shown = `${label}: ${JSON.stringify(seen.text)} spans ${prompt.left}..${prompt.right} px, the view ${screen.left}..${screen.right}`;
+  if (prompt.right - prompt.left <= room) {
+    assert.ok(prompt.left >= screen.left - 0.5 && prompt.right <= screen.right + 0.5, shown);
+  } else {
+    assert.ok(prompt.right <= screen.right + 0.5 && prompt.right - screen.left >= room * 0.6, shown);
+    assert.equal(seen.atEdge, ' ', `${shown}: a word cut at the view's left edge`);
+  }
+}
+
+test('on a phone the line prompts are drawn large, in view with their text; "Ampliar" off shows the whole screen, and is kept', async () => {
   for (const [name, viewport] of phones) {
     const context = await browser.createBrowserContext();
     const page = await openIn(context, { viewport, touch: true, fast: 8 });
     const magnify = '::-p-aria([name="Ampliar"][role="button"])';
     assert.equal(await page.$eval(magnify, (b) => b.getAttribute('aria-pressed')), 'true', name);
+    // Answered as on a phone: digits on the on-screen keys, names on the
+    // phone's keyboard. The race's question is wider than a portrait view.
     const prompts = [
       ['Pressione o nº e ENTER :', '1\r'], ['Digite seu nome:', 'Conceição\r'], ['Nome da sua equipe:', 'Equipe Azul\r'],
-      ['Sua Escolha :', null],
+      ['Sua Escolha :', '1\r'], ['Deseja ir para a corrida ?', null],
     ];
     for (const [prompt, answer] of prompts) {
       await waitForText(page, prompt);
       await waitForKeyWait(page);
       await expectCursorReadable(page, `${name} at "${prompt}"`, 15);
-      if (answer) await type(page, answer);
+      await expectPromptInView(page, `${name} at "${prompt}"`);
+      if (answer && /^[0-9]*\r$/.test(answer)) {
+        await tapKeys(page, answer);
+      } else if (answer) {
+        await softKeyboard(page, answer.slice(0, -1));
+        await tapKeys(page, '\r');
+      }
     }
     // Off: the whole screen in view; the choice holds after a reload.
     await page.tap(magnify);
