@@ -905,6 +905,57 @@ test('on a phone the line prompts are drawn large, in view with their text; "Amp
   }
 });
 
+test('in the magnified view typing moves nothing, and a drag holds until the next prompt', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: 8 });
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  await waitForKeyWait(page);
+  const scrolled = () => page.evaluate(() => {
+    const box = document.getElementById('screen');
+    return { left: box.scrollLeft, top: box.scrollTop, scrolls: window.scrolls };
+  });
+  await page.evaluate(() => {
+    window.scrolls = 0;
+    document.getElementById('screen').addEventListener('scroll', () => { window.scrolls += 1; });
+  });
+  const echoed = (text) => page.waitForFunction((t) => window.kartovenza.screenText().split('\n')[21].trimEnd().endsWith(t),
+    { polling: 20 }, text);
+  const placed = await scrolled();
+  assert.ok(placed.left > 0, 'the title\'s prompt is right of a portrait view');
+  // The keyboard types into its field, which the browser brings into view.
+  await type(page, '1');
+  await echoed(':1');
+  assert.deepEqual(await scrolled(), placed);
+  // A drag to the left stays while the player types on the same row.
+  // A slow one, held before the finger lifts, that does not glide on.
+  await page.touchscreen.touchStart(200, 200);
+  for (let x = 205; x <= 240; x += 5) await page.touchscreen.touchMove(x, 200);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await page.touchscreen.touchMove(240, 200);
+  await page.touchscreen.touchEnd();
+  await page.waitForFunction((left) => document.getElementById('screen').scrollLeft < left - 20, { polling: 20 }, placed.left);
+  // Once its glide has stopped.
+  let dragged = await scrolled();
+  for (;;) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const now = await scrolled();
+    if (now.left === dragged.left) break;
+    dragged = now;
+  }
+  const seen = await cursorView(page);
+  assert.ok(within(seen.cell, seen.screen), `the drag took the cursor out of view: ${JSON.stringify(dragged)}`);
+  await tapKeys(page, ['Backspace']);
+  await echoed(':');
+  assert.equal((await scrolled()).left, dragged.left);
+  // The next prompt is placed anew.
+  await tapKeys(page, '1\r');
+  await waitForText(page, 'Digite seu nome:');
+  await waitForKeyWait(page);
+  await expectPromptInView(page, 'after a drag');
+  noErrors(page);
+  await context.close();
+});
+
 test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in view, drawn large', async () => {
   for (const [full, shrunk] of [[{ width: 844, height: 390 }, { width: 844, height: 234 }],
     [{ width: 390, height: 844 }, { width: 390, height: 506 }]]) {
