@@ -2,7 +2,8 @@
 // text, one span for each run of one colour, that selection, copy, the
 // browser's zoom and the accessibility tree all read; the game's cursor
 // drawn over it; the grid fitted to its box, whole, or magnified so that
-// the cursor's row is drawn large enough to read, following the cursor.
+// the cursor's row is drawn large enough to read, with the prompt it
+// answers in view.
 // The game hands it each row that changed and the cursor (game_bridge.mjs).
 
 export const screenBox = document.getElementById('screen');
@@ -30,6 +31,10 @@ for (let row = 0; row < 25; ++row) {
 }
 grid.append(cursorMark);
 const cursor = { row: 1, column: 1, shown: false, halfBlock: false };
+// The rows changed since the cursor was last drawn, and the cursor's row
+// when the magnified view was last placed around it.
+const changedRows = new Set();
+let placedRow = 0;
 
 // The game's drawing characters: the logo's and the frames' "@", and the
 // box and block glyphs; a run of them is hidden from the accessibility tree.
@@ -67,6 +72,7 @@ function runsOf(text, colours) {
 export function drawRow(row, text, colours) {
   rows[row - 1] = text;
   rowColours[row - 1] = colours;
+  changedRows.add(row);
   grid.children[row - 1].replaceChildren(...runsOf(text, colours));
 }
 
@@ -74,10 +80,17 @@ export function drawCursor(row, column, shown, halfBlock) {
   Object.assign(cursor, { row, column, shown, halfBlock });
   cursorMark.className = halfBlock ? 'half' : '';
   cursorMark.hidden = !shown;
-  // Past the last column while the row is full, as a terminal shows it.
-  cursorMark.style.left = `calc(var(--cell-width) * ${Math.min(column, 80) - 1})`;
-  cursorMark.style.top = `calc(var(--cell-height) * ${row - 1})`;
-  followCursor();
+  // Past the last column while the row is full, as a terminal shows it. The
+  // keyboard's field stands there too (index.html), so that the browser,
+  // bringing the field's caret into view as it takes a key, keeps the
+  // cursor's cell in view rather than scrolling to the screen's corner.
+  screenBox.style.setProperty('--cursor-column', String(Math.min(column, 80) - 1));
+  screenBox.style.setProperty('--cursor-row', String(row - 1));
+  // A new prompt, or a new screen around the same one: the view is placed
+  // anew; while only the cursor's row changes (the player types), it follows.
+  const anew = row !== placedRow || [...changedRows].some((changed) => changed !== row);
+  changedRows.clear();
+  followCursor(anew);
 }
 
 export function resetScreen() {
@@ -133,23 +146,47 @@ export function fit() {
   root.setProperty('--cell-height', `${height}px`);
   grid.style.fontSize = `${(width / advance) * (1 + 1e-5)}px`;
   grid.dataset.fitted = '';
-  followCursor();
+  followCursor(true);
 }
 
-// In the magnified view the box scrolls to keep the cursor's cell in view,
-// with what stands left of it (the prompt) as far as the box allows; a drag
-// pans it, until the cursor leaves the view.
-function followCursor() {
-  if (!magnified) return;
-  const { width, height } = cell;
-  const x = (Math.min(cursor.column, 80) - 1) * width;
-  const y = (cursor.row - 1) * height;
-  const box = screenBox;
-  if (x < box.scrollLeft || x + width > box.scrollLeft + box.clientWidth) {
-    box.scrollLeft = Math.max(0, x + width - box.clientWidth * 0.8);
+// Where the magnified view starts, in cells, to show the cursor's cell with
+// its prompt: the row's text from its first written cell up to the cursor,
+// a cell before it, where that fits in `room` cells; else the cursor and
+// the next cell at the view's right edge, with as much as fits left of it
+// from a word's start (a blank within a quarter of the view).
+function promptStart(text, column, room) {
+  const first = text.slice(0, column).search(/[^ ]/);
+  let start;
+  if (first >= 0 && column + 1 - first <= room) {
+    start = Math.max(first - 1, column + 1 - room);
+  } else {
+    start = column + 2 - room;
+    const blank = text.indexOf(' ', Math.ceil(start));
+    if (blank >= 0 && blank < column && blank - start <= room / 4) start = blank;
   }
-  if (y < box.scrollTop || y + height > box.scrollTop + box.clientHeight) {
-    box.scrollTop = Math.max(0, y + height - box.clientHeight * 0.75);
+  return Math.max(0, Math.min(start, column));
+}
+
+// In the magnified view the box scrolls to show the cursor's cell: placed
+// anew at a new prompt, a new screen or a new size of the box, with the
+// prompt left of it and the rows above it (the question) as far as the box
+// allows; else only when the cursor would leave the view, so that the view
+// stays still while the player types, and a drag that pans it holds until
+// the cursor moves to another row or out of the view.
+function followCursor(anew) {
+  if (!magnified) return;
+  placedRow = cursor.row;
+  const { width, height } = cell;
+  const column = Math.min(cursor.column, 80) - 1;
+  const row = cursor.row - 1;
+  const box = screenBox;
+  const outside = (start, size, scrolled, room) => start < scrolled - 0.5 || start + size > scrolled + room + 0.5;
+  if (anew || outside(column * width, width, box.scrollLeft, box.clientWidth)) {
+    box.scrollLeft = promptStart(rows[row], column, box.clientWidth / width) * width;
+  }
+  // The cursor's row with the one under it at the view's foot.
+  if (anew || outside(row * height, height, box.scrollTop, box.clientHeight)) {
+    box.scrollTop = Math.max(0, Math.min(row, row + 2 - box.clientHeight / height)) * height;
   }
 }
 

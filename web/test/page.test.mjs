@@ -836,21 +836,57 @@ async function expectCursorReadable(page, label, least) {
   assert.equal(seen.shown, true, `${label}: the cursor is not drawn`);
 }
 
-test('on a phone the line prompts are drawn large, in view; "Ampliar" off shows the whole screen, and is kept', async () => {
+// The prompt on the cursor's row, from its first written cell to the cursor,
+// in the screen's box as far as it fits there: whole, or else the cursor with
+// whole words left of it that fill most of the box.
+async function expectPromptInView(page, label) {
+  const seen = await page.evaluate(() => {
+    const { row, col } = window.kartovenza.cursor();
+    const text = window.kartovenza.screenText().split('\n')[row - 1];
+    const grid = document.getElementById('grid').getBoundingClientRect();
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const width = grid.width / 80;
+    const column = Math.min(col, 80) - 1;
+    const first = text.slice(0, column).search(/[^ ]/);
+    const edge = Math.floor((screen.left - grid.left) / width + 0.1);
+    return { screen: { left: screen.left, right: Math.min(screen.right, innerWidth) },
+      prompt: { left: grid.left + first * width, right: grid.left + (column + 1) * width },
+      text: text.slice(first, column), atEdge: text[edge] };
+  });
+  const { screen, prompt } = seen;
+  const room = screen.right - screen.left;
+  const shown = `${label}: ${JSON.stringify(seen.text)} spans ${prompt.left}..${prompt.right} px, the view ${screen.left}..${screen.right}`;
+  if (prompt.right - prompt.left <= room) {
+    assert.ok(prompt.left >= screen.left - 0.5 && prompt.right <= screen.right + 0.5, shown);
+  } else {
+    assert.ok(prompt.right <= screen.right + 0.5 && prompt.right - screen.left >= room * 0.6, shown);
+    assert.equal(seen.atEdge, ' ', `${shown}: a word cut at the view's left edge`);
+  }
+}
+
+test('on a phone the line prompts are drawn large, in view with their text; "Ampliar" off shows the whole screen, and is kept', async () => {
   for (const [name, viewport] of phones) {
     const context = await browser.createBrowserContext();
     const page = await openIn(context, { viewport, touch: true, fast: 8 });
     const magnify = '::-p-aria([name="Ampliar"][role="button"])';
     assert.equal(await page.$eval(magnify, (b) => b.getAttribute('aria-pressed')), 'true', name);
+    // Answered as on a phone: digits on the on-screen keys, names on the
+    // phone's keyboard. The race's question is wider than a portrait view.
     const prompts = [
       ['Pressione o nº e ENTER :', '1\r'], ['Digite seu nome:', 'Conceição\r'], ['Nome da sua equipe:', 'Equipe Azul\r'],
-      ['Sua Escolha :', null],
+      ['Sua Escolha :', '1\r'], ['Deseja ir para a corrida ?', null],
     ];
     for (const [prompt, answer] of prompts) {
       await waitForText(page, prompt);
       await waitForKeyWait(page);
       await expectCursorReadable(page, `${name} at "${prompt}"`, 15);
-      if (answer) await type(page, answer);
+      await expectPromptInView(page, `${name} at "${prompt}"`);
+      if (answer && /^[0-9]*\r$/.test(answer)) {
+        await tapKeys(page, answer);
+      } else if (answer) {
+        await softKeyboard(page, answer.slice(0, -1));
+        await tapKeys(page, '\r');
+      }
     }
     // Off: the whole screen in view; the choice holds after a reload.
     await page.tap(magnify);
@@ -867,6 +903,57 @@ test('on a phone the line prompts are drawn large, in view; "Ampliar" off shows 
     noErrors(page);
     await context.close();
   }
+});
+
+test('in the magnified view typing moves nothing, and a drag holds until the next prompt', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: 8 });
+  await waitForText(page, 'Pressione o nº e ENTER :');
+  await waitForKeyWait(page);
+  const scrolled = () => page.evaluate(() => {
+    const box = document.getElementById('screen');
+    return { left: box.scrollLeft, top: box.scrollTop, scrolls: window.scrolls };
+  });
+  await page.evaluate(() => {
+    window.scrolls = 0;
+    document.getElementById('screen').addEventListener('scroll', () => { window.scrolls += 1; });
+  });
+  const echoed = (text) => page.waitForFunction((t) => window.kartovenza.screenText().split('\n')[21].trimEnd().endsWith(t),
+    { polling: 20 }, text);
+  const placed = await scrolled();
+  assert.ok(placed.left > 0, 'the title\'s prompt is right of a portrait view');
+  // The keyboard types into its field, which the browser brings into view.
+  await type(page, '1');
+  await echoed(':1');
+  assert.deepEqual(await scrolled(), placed);
+  // A drag to the left stays while the player types on the same row.
+  // A slow one, held before the finger lifts, that does not glide on.
+  await page.touchscreen.touchStart(200, 200);
+  for (let x = 205; x <= 240; x += 5) await page.touchscreen.touchMove(x, 200);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await page.touchscreen.touchMove(240, 200);
+  await page.touchscreen.touchEnd();
+  await page.waitForFunction((left) => document.getElementById('screen').scrollLeft < left - 20, { polling: 20 }, placed.left);
+  // Once its glide has stopped.
+  let dragged = await scrolled();
+  for (;;) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const now = await scrolled();
+    if (now.left === dragged.left) break;
+    dragged = now;
+  }
+  const seen = await cursorView(page);
+  assert.ok(within(seen.cell, seen.screen), `the drag took the cursor out of view: ${JSON.stringify(dragged)}`);
+  await tapKeys(page, ['Backspace']);
+  await echoed(':');
+  assert.equal((await scrolled()).left, dragged.left);
+  // The next prompt is placed anew.
+  await tapKeys(page, '1\r');
+  await waitForText(page, 'Digite seu nome:');
+  await waitForKeyWait(page);
+  await expectPromptInView(page, 'after a drag');
+  noErrors(page);
+  await context.close();
 });
 
 test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in view, drawn large', async () => {
