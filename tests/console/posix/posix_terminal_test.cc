@@ -540,10 +540,11 @@ TEST(PosixTerminalPipes, TheGamePlaysFromPipes) {
   ASSERT_EQ(write(in[1], "2\n", 2), 2);
   EXPECT_NE(readPipeUntil(out[0], screen, "Status").find("Status"), std::string::npos);
   ASSERT_EQ(write(in[1], "4\n\n", 3), 3);
-  screen.clear();
-  EXPECT_NE(readPipeUntil(out[0], screen, "Sua Escolha :").find("Sua Escolha :"), std::string::npos);
+  std::string back;  // from the team menu on
+  EXPECT_NE(readPipeUntil(out[0], back, "Sua Escolha :").find("Sua Escolha :"), std::string::npos);
   ASSERT_EQ(write(in[1], "3\n", 2), 2);
-  readPipeUntil(out[0], screen, "\x1b[?25h");
+  readPipeUntil(out[0], back, "\x1b[?25h");
+  screen += back;
   int status = -1;
   for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) != child; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
