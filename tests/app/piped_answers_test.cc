@@ -171,17 +171,17 @@ TEST(PipedAnswers, AFileOfAnswersPlaysARaceAndQuits) {
 }
 
 // The real binary reading the file: far more answers than the queue of keys
-// holds, 40000 that the main menu does not offer, then 3 to leave. It
-// continues a saved career of Ana's, which opens at the main menu: from a
-// file the opening's pauses would run their whole time (the opening, the
-// title menu and the names from a file are the test above).
+// holds, 40000 that the team menu does not offer, then back to the main menu
+// and 3 to leave. It continues a saved career of Ana's, which opens at the
+// main menu: from a file the opening's pauses would run their whole time
+// (the opening, the title menu and the names from a file are the test above).
 TEST(PipedAnswers, AFileOfAnySizePlaysToItsEnd) {
   testing::ScratchFolder scratch;
   const std::string career = scratch / "career.txt";
   std::filesystem::copy_file(KART_CAREERS_DIR "/format-1/fresh.txt", career);
-  std::string input;
+  std::string input = "2\n";
   for (int i = 0; i < 40000; ++i) input += "9\n";
-  input += "3\n";
+  input += "4\n3\n";
   const GameRun run = runWithInput(input, {"--career", career});
   expectEndedWithStatusZero(run);
   const testing::VtInterpreter screen = lastScreen(run);
