@@ -47,19 +47,25 @@ TEST_F(CareerInTerminal, SurvivesAClosedTerminal) {
     TmuxSession game(withCareer());
     ASSERT_TRUE(game.reachMainMenu("Zé", "Azul")) << game.capture() << game.errors();
     EXPECT_TRUE(fs::exists(folder + "/k.txt"));
-    for (const char* answer : {"1", "1", "2", "1"}) {  // race, confirm, stops, tyres
-      game.keys({answer, "Enter"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    // Each Enter ends a pause or a key wait; those left over redraw the main
-    // menu, until it shows the prize in the money.
+    // Race, confirmation, stops, tyres: line inputs, which take typed-ahead keys.
+    game.keys({"1", "Enter", "1", "Enter", "2", "Enter", "1", "Enter"});
+    // An Enter ends each pause and key wait of the race, each typed once the
+    // screen has changed since the one before, so that it arrives during the
+    // next wait (an Enter left over would only redraw the main menu), until
+    // the main menu shows the prize in the money.
+    auto backAtMainMenu = [](const std::string& screen) {
+      return screen.find("Sua Escolha :") != std::string::npos &&
+             screen.find("Dinheiro            225000") == std::string::npos;
+    };
+    std::string screen = game.capture();
     ASSERT_TRUE(game.waitUntil(
         [&] {
+          if (backAtMainMenu(screen)) return true;
+          const std::string before = screen;
           game.keys({"Enter"});
-          std::this_thread::sleep_for(std::chrono::milliseconds(150));
-          const std::string screen = game.capture();
-          return screen.find("Sua Escolha :") != std::string::npos &&
-                 screen.find("Dinheiro            225000") == std::string::npos;
+          // A pause that ends by itself changes the screen too.
+          game.waitUntil([&] { return (screen = game.capture()) != before; }, std::chrono::seconds(5));
+          return false;
         },
         std::chrono::seconds(40)))
         << game.capture();

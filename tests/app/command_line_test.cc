@@ -2,7 +2,9 @@
 // its exit status; career files it refuses, with one line naming the file,
 // the line and what is wrong, the terminal untouched and the file unchanged.
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,13 +128,51 @@ TEST_F(ProgramTest, WriteErrorOfHelpAndVersion) {
   }
 }
 
-// Without arguments the game runs as it always did: here its input ends at
-// the title menu, after the opening's pauses. Nothing is read or written.
+// Without arguments the game runs as it always did: here its input is a
+// terminal, where a key ends each pause of the opening as a person's does,
+// and the terminal hangs up at the title menu, which ends the input. Nothing
+// is read or written.
 TEST_F(ProgramTest, NoArgumentsPlaysAndSavesNothing) {
-  const Outcome r = run({}, folder);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("KARTOVENZA - Temporada 2002 - Versão 1.5"), std::string::npos);
-  EXPECT_EQ(r.err, "");
+  const std::string out = folder + "/.out";
+  const std::string err = folder + "/.err";
+  int keyboard = -1;
+  int input = -1;
+  const winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+  ASSERT_EQ(openpty(&keyboard, &input, nullptr, nullptr, &size), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // The terminal is only the game's input, not its controlling terminal:
+    // its hang-up is the end of the input, not a signal.
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    dup2(input, 0);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    close(input);
+    close(keyboard);
+    execl(KART_BINARY, KART_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input);
+  auto shows = [&](const std::string& text) {
+    for (int i = 0; i < 1000; ++i) {
+      if (testing::fileText(out).find(text) != std::string::npos) return true;
+      usleep(10000);
+    }
+    return false;
+  };
+  for (const char* screen : {"@@", "Apresenta"}) {
+    EXPECT_TRUE(shows(screen)) << screen;
+    EXPECT_EQ(write(keyboard, "\r", 1), 1);
+  }
+  EXPECT_TRUE(shows("Pressione o nº e ENTER :"));
+  close(keyboard);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(testing::fileText(out).find("KARTOVENZA - Temporada 2002 - Versão 1.5"), std::string::npos);
+  EXPECT_EQ(testing::fileText(err), "");
+  fs::remove(out);
+  fs::remove(err);
   EXPECT_TRUE(names().empty());
 }
 

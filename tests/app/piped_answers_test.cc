@@ -4,7 +4,7 @@
 // end without a key lost (a lost key rings the bell). A race is played inside
 // the test, by the rules the POSIX terminal follows for input that is not a
 // terminal, on a virtual clock; the real binary, whose pauses take their real
-// time, plays the opening, the main menu and its way out.
+// time, continues a saved career at the main menu and leaves it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "console/piped_keys.h"
 #include "console/renderer.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 #include "support/vt_interpreter.h"
 
 namespace kart {
@@ -42,9 +45,9 @@ std::string contents(std::FILE* file) {
   return text;
 }
 
-// Runs the game with the input from a file and its output and errors in
-// files, as a shell redirection does; waits up to two minutes.
-GameRun runWithInput(const std::string& input) {
+// Runs the game with its arguments, the input from a file and its output and
+// errors in files, as a shell redirection does; waits up to two minutes.
+GameRun runWithInput(const std::string& input, const std::vector<std::string>& arguments) {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
@@ -61,7 +64,10 @@ GameRun runWithInput(const std::string& input) {
     dup2(fileno(in), STDIN_FILENO);
     dup2(fileno(out), STDOUT_FILENO);
     dup2(fileno(err), STDERR_FILENO);
-    execl(KART_BINARY, KART_BINARY, static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(KART_BINARY)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(KART_BINARY, argv.data());
     _exit(127);
   }
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -165,13 +171,18 @@ TEST(PipedAnswers, AFileOfAnswersPlaysARaceAndQuits) {
 }
 
 // The real binary reading the file: far more answers than the queue of keys
-// holds, 40000 that the title menu does not offer, then the names and 3 to
-// leave from the main menu.
+// holds, 40000 that the team menu does not offer, then back to the main menu
+// and 3 to leave. It continues a saved career of Ana's, which opens at the
+// main menu: from a file the opening's pauses would run their whole time
+// (the opening, the title menu and the names from a file are the test above).
 TEST(PipedAnswers, AFileOfAnySizePlaysToItsEnd) {
-  std::string input;
+  testing::ScratchFolder scratch;
+  const std::string career = scratch / "career.txt";
+  std::filesystem::copy_file(KART_CAREERS_DIR "/format-1/fresh.txt", career);
+  std::string input = "2\n";
   for (int i = 0; i < 40000; ++i) input += "9\n";
-  input += "1\nAna\nAzul\n3\n";
-  const GameRun run = runWithInput(input);
+  input += "4\n3\n";
+  const GameRun run = runWithInput(input, {"--career", career});
   expectEndedWithStatusZero(run);
   const testing::VtInterpreter screen = lastScreen(run);
   EXPECT_EQ(screen.rowText(8), std::string(39, ' ') + "Manager Ana");

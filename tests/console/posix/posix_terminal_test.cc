@@ -21,12 +21,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "console/console.h"
+#include "support/scratch_folder.h"
 #include "support/vt_interpreter.h"
 
 namespace kart {
@@ -506,10 +508,14 @@ std::string readPipeUntil(int fd, std::string& seen, std::string_view text) {
 
 // The real program with its keys piped in and its screen piped out: no
 // terminal anywhere, nothing on standard error, and piped lines answer as
-// typed ones do: one written during each pause of the opening, which runs its
-// time all the same (each then answers the title menu once, which is shown
-// again), and 3 to leave.
+// typed ones do: the team menu and back, an empty line that shows the main
+// menu again, and 3 to leave. It continues a saved career, which opens at the
+// main menu: on a pipe the opening's pauses run their whole time, and how a
+// pause takes no piped key is the test above.
 TEST(PosixTerminalPipes, TheGamePlaysFromPipes) {
+  testing::ScratchFolder scratch;
+  const std::string career = scratch / "career.txt";
+  std::filesystem::copy_file(KART_CAREERS_DIR "/format-1/fresh.txt", career);
   int in[2];
   int out[2];
   int err[2];
@@ -522,7 +528,7 @@ TEST(PosixTerminalPipes, TheGamePlaysFromPipes) {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    execl(KART_BINARY, KART_BINARY, static_cast<char*>(nullptr));
+    execl(KART_BINARY, KART_BINARY, "--career", career.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_GT(child, 0);
@@ -530,13 +536,15 @@ TEST(PosixTerminalPipes, TheGamePlaysFromPipes) {
   close(out[1]);
   close(err[1]);
   std::string screen;
-  EXPECT_NE(readPipeUntil(out[0], screen, "@@ @").find("@@ @"), std::string::npos);
-  ASSERT_EQ(write(in[1], "\n", 1), 1);
-  EXPECT_NE(readPipeUntil(out[0], screen, "Apresenta").find("Apresenta"), std::string::npos);
-  ASSERT_EQ(write(in[1], "\n", 1), 1);
-  EXPECT_NE(readPipeUntil(out[0], screen, "ENTER :").find("ENTER :"), std::string::npos);
+  EXPECT_NE(readPipeUntil(out[0], screen, "Sua Escolha :").find("Sua Escolha :"), std::string::npos);
+  ASSERT_EQ(write(in[1], "2\n", 2), 2);
+  EXPECT_NE(readPipeUntil(out[0], screen, "Status").find("Status"), std::string::npos);
+  ASSERT_EQ(write(in[1], "4\n\n", 3), 3);
+  std::string back;  // from the team menu on
+  EXPECT_NE(readPipeUntil(out[0], back, "Sua Escolha :").find("Sua Escolha :"), std::string::npos);
   ASSERT_EQ(write(in[1], "3\n", 2), 2);
-  readPipeUntil(out[0], screen, "\x1b[?25h");
+  readPipeUntil(out[0], back, "\x1b[?25h");
+  screen += back;
   int status = -1;
   for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) != child; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
