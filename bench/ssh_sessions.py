@@ -256,6 +256,46 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
 
 
+def hold_run_sshd():
+    """sshd's privilege separation folder, which its service makes (a machine
+    that does not run the service lacks it), held with a shared lock as the
+    hosting test holds it, so that a run beside this one keeps it. Returns
+    the folder's descriptor and whether this run made it."""
+    made = False
+    for _ in range(5):
+        try:
+            os.mkdir("/run/sshd", 0o755)
+            made = True
+        except FileExistsError:
+            pass
+        fd = os.open("/run/sshd", os.O_RDONLY)
+        fcntl.flock(fd, fcntl.LOCK_SH)
+        try:
+            if os.path.samestat(os.fstat(fd), os.stat("/run/sshd")):
+                return fd, made
+        except FileNotFoundError:
+            pass
+        os.close(fd)
+    sys.exit("ssh_sessions: /run/sshd cannot be held")
+
+
+def release_run_sshd(fd, made):
+    """Removes the folder this run made, once no other run holds it (for at
+    most 150 s)."""
+    for _ in range(1500 if made else 0):
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            time.sleep(0.1)
+            continue
+        try:
+            os.rmdir("/run/sshd")
+        except OSError:
+            pass
+        break
+    os.close(fd)
+
+
 def main():
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
@@ -269,11 +309,7 @@ def main():
     # A stop asked for still removes the account and the scratch folder.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     scratch = tempfile.mkdtemp(prefix="kart-ssh-bench-")
-    # sshd's privilege separation folder, which its service makes; a machine
-    # that does not run the service lacks it.
-    made_run_sshd = not os.path.isdir("/run/sshd")
-    if made_run_sshd:
-        os.mkdir("/run/sshd", 0o755)
+    run_sshd, made_run_sshd = hold_run_sshd()
     account = f"kartbench{os.getpid()}"
     subprocess.run(["useradd", "--system", "--user-group", "--no-create-home", "--home-dir", scratch,
                     "--shell", "/bin/sh", "--password", "*", account], check=True)
@@ -307,8 +343,7 @@ def main():
             time.sleep(0.1)
         subprocess.run(["userdel", account], check=False)
         shutil.rmtree(scratch, ignore_errors=True)
-        if made_run_sshd:
-            os.rmdir("/run/sshd")
+        release_run_sshd(run_sshd, made_run_sshd)
 
     where = f"{sessions} ssh sessions on {len(cores)} cores"
     memory, cpu, latencies = game_figures
