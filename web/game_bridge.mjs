@@ -55,7 +55,8 @@ let currentGame = 0;
 const never = () => new Promise(() => {});
 
 // What the game calls. Deadlines are on performance.now(), in ms. screen
-// takes the rows that changed and then the cursor, career the saved career,
+// takes the rows that changed, then the cursor, then the kind of the wait
+// that follows (waits), at every wait; career the saved career,
 // waited(kind) each change of the game's wait; ended(status) is told the end
 // of the game that plays now.
 function pageFor(game, { screen, career, waited, ended }) {
@@ -70,6 +71,7 @@ function pageFor(game, { screen, career, waited, ended }) {
     bell: screen.bell,
     waitInput(deadline, kind) {
       if (!current()) return never();
+      screen.waits(waitKinds[kind]);
       if (input.bytes.length > 0) return 1;
       waitHeard = waited;
       setWaitKind(waitKinds[kind]);

@@ -2,9 +2,10 @@
 // text, one span for each run of one colour, that selection, copy, the
 // browser's zoom and the accessibility tree all read; the game's cursor
 // drawn over it; the grid fitted to its box, whole, or magnified so that
-// the cursor's row is drawn large enough to read, with the prompt it
-// answers in view.
-// The game hands it each row that changed and the cursor (game_bridge.mjs).
+// what the player reads is drawn large enough: at a line input the cursor's
+// row with the prompt it answers, else the text the game has just shown.
+// The game hands it each row that changed, the cursor, and then the kind of
+// its wait (game_bridge.mjs).
 
 export const screenBox = document.getElementById('screen');
 const grid = document.getElementById('grid');
@@ -31,10 +32,14 @@ for (let row = 0; row < 25; ++row) {
 }
 grid.append(cursorMark);
 const cursor = { row: 1, column: 1, shown: false, halfBlock: false };
-// The rows changed since the cursor was last drawn, and the cursor's row
-// when the magnified view was last placed around it.
-const changedRows = new Set();
-let placedRow = 0;
+// The rows changed since the cursor was last drawn, and for each the
+// extent, in cells (0-based, first to last), of the text written in it
+// anew; the same of the latest update, once the cursor ends it.
+let changedRows = new Map();
+let update = { rows: changedRows, anew: true };
+// What the magnified view was last placed on: 'cursor', with the cursor's
+// row then, or 'text', with the update's rows.
+const placed = { on: 'cursor', row: 0, rows: new Map() };
 
 // The game's drawing characters: the logo's and the frames' "@", and the
 // box and block glyphs; a run of them is hidden from the accessibility tree.
@@ -68,11 +73,29 @@ function runsOf(text, colours) {
   return parts;
 }
 
+// The cells written anew in a row: those whose text or colour changed and
+// that are not blank now, first to last; null where none is (the row was
+// cleared).
+function writtenAnew(before, beforeColours, text, colours) {
+  let first = -1;
+  let last = -1;
+  for (let x = 0; x < 80; ++x) {
+    if (text[x] === ' ' || (text[x] === before[x] && colours[x] === beforeColours[x])) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  return first < 0 ? null : { first, last };
+}
+
 // Row 1 to 25: its 80 cells' text, and a colour byte for each cell.
 export function drawRow(row, text, colours) {
+  const written = writtenAnew(rows[row - 1], rowColours[row - 1], text, colours);
+  const earlier = changedRows.get(row);
+  changedRows.set(row, earlier && written
+    ? { first: Math.min(earlier.first, written.first), last: Math.max(earlier.last, written.last) }
+    : earlier ?? written);
   rows[row - 1] = text;
   rowColours[row - 1] = colours;
-  changedRows.add(row);
   grid.children[row - 1].replaceChildren(...runsOf(text, colours));
 }
 
@@ -86,11 +109,34 @@ export function drawCursor(row, column, shown, halfBlock) {
   // cursor's cell in view rather than scrolling to the screen's corner.
   screenBox.style.setProperty('--cursor-column', String(Math.min(column, 80) - 1));
   screenBox.style.setProperty('--cursor-row', String(row - 1));
-  // A new prompt, or a new screen around the same one: the view is placed
-  // anew; while only the cursor's row changes (the player types), it follows.
-  const anew = row !== placedRow || [...changedRows].some((changed) => changed !== row);
-  changedRows.clear();
-  followCursor(anew);
+  // The update ends; the view is placed once the game says how it waits.
+  // At a line input: anew at a new prompt, or a new screen around the same
+  // one; while only the cursor's row changes (the player types), it follows.
+  const anew = row !== placed.row || [...changedRows.keys()].some((changed) => changed !== row);
+  update = { rows: changedRows, anew };
+  changedRows = new Map();
+}
+
+// The game waits, of kind 'line', 'key' or 'pause', or has ended (null):
+// the magnified view is placed for the latest update. Where the game asks
+// for a line, or has ended, on the cursor; where it is not asking (a key
+// wait, a pause that shows results one by one), on the text just written,
+// and only where some was: an update that writes nothing leaves the view,
+// and a drag that panned it, as they are.
+export function placeView(kind) {
+  const latest = update;
+  update = { rows: new Map(), anew: false };
+  if (kind === 'key' || kind === 'pause') {
+    const written = new Map([...latest.rows].filter(([, extent]) => extent !== null));
+    if (written.size === 0) return;
+    const anew = placed.on !== 'text';
+    Object.assign(placed, { on: 'text', rows: written });
+    followText(written, anew);
+  } else {
+    const anew = latest.anew || placed.on !== 'cursor';
+    placed.on = 'cursor';
+    followCursor(anew);
+  }
 }
 
 export function resetScreen() {
@@ -146,7 +192,8 @@ export function fit() {
   root.setProperty('--cell-height', `${height}px`);
   grid.style.fontSize = `${(width / advance) * (1 + 1e-5)}px`;
   grid.dataset.fitted = '';
-  followCursor(true);
+  if (placed.on === 'text') followText(placed.rows, true);
+  else followCursor(true);
 }
 
 // Where the magnified view starts, in cells, to show the cursor's cell with
@@ -175,7 +222,7 @@ function promptStart(text, column, room) {
 // the cursor moves to another row or out of the view.
 function followCursor(anew) {
   if (!magnified) return;
-  placedRow = cursor.row;
+  placed.row = cursor.row;
   const { width, height } = cell;
   const column = Math.min(cursor.column, 80) - 1;
   const row = cursor.row - 1;
@@ -187,6 +234,53 @@ function followCursor(anew) {
   // The cursor's row with the one under it at the view's foot.
   if (anew || outside(row * height, height, box.scrollTop, box.clientHeight)) {
     box.scrollTop = Math.max(0, Math.min(row, row + 2 - box.clientHeight / height)) * height;
+  }
+}
+
+// Where the magnified view starts, in cells, to show text written anew in
+// rows of the screen: the rows' whole text, from its first written cell
+// (a cell before it where that fits too), where it fits in `room` cells;
+// else the text written anew, likewise, or from its first cell where it is
+// wider than the view. `extent` is the written anew's, `whole` the rows'.
+function textStart(extent, whole, room) {
+  for (const { first, last } of [whole, extent]) {
+    if (last + 2 - first <= room) return Math.max(0, first - 1);
+    if (last + 1 - first <= room) return first;
+  }
+  return extent.first;
+}
+
+// In the magnified view the box scrolls to show the text just written,
+// where the game is not asking: its rows, with the rows above them as far
+// as the box allows, and as much of its rows' text as fits. Placed anew
+// after a prompt or for a new size of the box; else it holds while the new
+// text is in view (with the row above it), so that a pause showing lines
+// one by one moves the view only when a line would be cut.
+function followText(written, anew) {
+  if (!magnified) return;
+  const { width, height } = cell;
+  const box = screenBox;
+  const extent = { first: 80, last: -1 };
+  const whole = { first: 80, last: -1 };
+  let top = 25;
+  let bottom = -1;
+  for (const [row, { first, last }] of written) {
+    extent.first = Math.min(extent.first, first);
+    extent.last = Math.max(extent.last, last);
+    const text = rows[row - 1];
+    whole.first = Math.min(whole.first, text.search(/[^ ]/));
+    whole.last = Math.max(whole.last, text.trimEnd().length - 1);
+    top = Math.min(top, row - 1);
+    bottom = Math.max(bottom, row - 1);
+  }
+  const within = (first, last, size, scrolled, room) => first * size >= scrolled - 0.5 &&
+    (last + 1) * size <= scrolled + room + 0.5;
+  if (anew || !within(extent.first, extent.last, width, box.scrollLeft, box.clientWidth)) {
+    box.scrollLeft = textStart(extent, whole, box.clientWidth / width) * width;
+  }
+  // The last row written at the view's foot, the first in view.
+  if (anew || !within(Math.max(0, top - 1), bottom, height, box.scrollTop, box.clientHeight)) {
+    box.scrollTop = Math.max(0, Math.min(top, bottom + 1 - box.clientHeight / height)) * height;
   }
 }
 

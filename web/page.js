@@ -2,7 +2,7 @@
 // view's switches, the saved career and its file buttons, the screen reader
 // and the offline copy, put together around the game (game_bridge.mjs, the
 // one module that talks to it), and what the tests read (window.kartovenza).
-import { cursorAt, drawCursor, drawRow, isCursorShown, openScreen, resetScreen, screenText } from './grid.mjs';
+import { cursorAt, drawCursor, drawRow, isCursorShown, openScreen, placeView, resetScreen, screenText } from './grid.mjs';
 import { onScreenKeys } from './on_screen_keys.mjs';
 import { focusGame, keyboard } from './keyboard.mjs';
 import { viewSwitches, waitChanged } from './view.mjs';
@@ -51,7 +51,8 @@ function typeText(text) {
   typeBytes(encoder.encode(text));
 }
 
-// One update of the screen: its changed rows, then the cursor.
+// One update of the screen: its changed rows, then the cursor; then the
+// game's wait, which tells where the magnified view goes.
 let changed = [];
 const screen = {
   row(row, text, colours) {
@@ -67,6 +68,7 @@ const screen = {
     changed = [];
     typed = false;
   },
+  waits: placeView,
   bell: beep,
 };
 
@@ -83,6 +85,7 @@ function play() {
 // The last screen stays; a line under it offers another game.
 function gameEnded() {
   kartovenza.ended = true;
+  placeView(null);
   const again = document.createElement('button');
   again.textContent = 'Jogar de novo';
   again.addEventListener('click', play);

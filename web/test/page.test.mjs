@@ -956,6 +956,87 @@ test('in the magnified view typing moves nothing, and a drag holds until the nex
   await context.close();
 });
 
+// Watches the screen at every frame while the game is not asking (a key
+// wait, a pause), and measures against the magnified view the text that
+// each change wrote anew: the cells whose text changed, not blank now, from
+// the first to the last row and cell. It must be in the view; or, where it
+// is wider, the view must start at its first cell.
+const watchShownText = (page) => page.evaluate(() => {
+  const seen = { checks: 0, faults: [] };
+  window.shownText = seen;
+  let before = window.kartovenza.screenText().split('\n');
+  const frame = () => {
+    requestAnimationFrame(frame);
+    const now = window.kartovenza.screenText().split('\n');
+    const kind = window.kartovenza.waitKind();
+    if (kind === 'line') before = now;
+    if (kind !== 'key' && kind !== 'pause') return;
+    const text = { left: 80, right: -1, top: 25, bottom: -1, lines: [] };
+    now.forEach((line, y) => {
+      let wrote = false;
+      for (let x = 0; x < 80; ++x) {
+        if (line[x] === ' ' || line[x] === before[y][x]) continue;
+        wrote = true;
+        text.left = Math.min(text.left, x);
+        text.right = Math.max(text.right, x);
+      }
+      if (wrote) {
+        text.top = Math.min(text.top, y);
+        text.bottom = Math.max(text.bottom, y);
+        text.lines.push(line.trimEnd());
+      }
+    });
+    before = now;
+    if (text.right < 0) return;
+    const grid = document.getElementById('grid').getBoundingClientRect();
+    const view = document.getElementById('screen').getBoundingClientRect();
+    const [width, height] = [grid.width / 80, grid.height / 25];
+    const box = { left: grid.left + text.left * width, right: grid.left + (text.right + 1) * width,
+      top: grid.top + text.top * height, bottom: grid.top + (text.bottom + 1) * height };
+    const inView = box.right - box.left <= view.width
+      ? box.left >= view.left - 0.5 && box.right <= view.right + 0.5
+      : Math.abs(box.left - view.left) <= 0.5;
+    seen.checks += 1;
+    if (!inView || box.top < view.top - 0.5 || box.bottom > view.bottom + 0.5) {
+      seen.faults.push(`${JSON.stringify(text.lines)} at ${JSON.stringify(box)}, the view ${JSON.stringify(view)}`);
+    }
+  };
+  requestAnimationFrame(frame);
+});
+
+test('in the magnified view the race\'s results, shown line by line with no prompt, are followed; a tap goes on', async () => {
+  for (const [name, viewport] of phones.filter(([, { width, height }]) => width < height)) {
+    const context = await browser.createBrowserContext();
+    const page = await openIn(context, { viewport, touch: true, fast: 8 });
+    const toTheRace = [
+      ['Pressione o nº e ENTER :', '1\r'], ['Digite seu nome:', 'Conceição\r'], ['Nome da sua equipe:', 'Equipe Azul\r'],
+      ['Sua Escolha :', '1\r'], ['Deseja ir para a corrida ?', '1\r'], ['Quantas ?', '2\r'], ['Qual pneu ?', '1\r'],
+    ];
+    for (const [prompt, answer] of toTheRace) {
+      await waitForText(page, prompt);
+      await waitForKeyWait(page);
+      await type(page, answer);
+    }
+    // The report, the prize and places, the standings: each shown a line at
+    // a time, then a key wait that a tap ends.
+    await waitForText(page, 'PRONTO !');
+    await page.evaluate(() => setClockSpeed(4));
+    await watchShownText(page);
+    for (const last of ['PRONTO !', 'Tipo de Pneu', 'SEXTO   -> Dunmor', 'Ruko        0']) {
+      await waitForText(page, last, 30000);
+      await waitForKeyWait(page);
+      assert.equal(await page.evaluate(() => window.kartovenza.waitKind()), 'key', `${name}: ${last}`);
+      await page.tap('#grid');
+    }
+    await waitForText(page, 'Sua Escolha :');
+    const seen = await page.evaluate(() => window.shownText);
+    assert.deepEqual(seen.faults, [], `${name}: text shown out of view`);
+    assert.ok(seen.checks >= 20, `${name}: ${seen.checks} changes seen`);
+    noErrors(page);
+    await context.close();
+  }
+});
+
 test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in view, drawn large', async () => {
   for (const [full, shrunk] of [[{ width: 844, height: 390 }, { width: 844, height: 234 }],
     [{ width: 390, height: 844 }, { width: 390, height: 506 }]]) {
