@@ -34,7 +34,7 @@ let careerHeld = false;
 // its own text back over any save that another tab made before it knew.
 const ownerKey = 'kartovenza.career.owner';
 const tabToken = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(36)).join('.');
-let tokensCount = false;  // the career is held through Web Locks
+let heldThroughLocks = false;  // the career is held through Web Locks
 // What this tab last read from the career's key or wrote there; undefined
 // until its game has read it.
 let storedText;
@@ -57,7 +57,7 @@ export function holdCareer(steal) {
       granted = true;
       careerHeld = true;
       lockNote = null;
-      tokensCount = true;
+      heldThroughLocks = true;
       storedText = undefined;
       try {
         localStorage.setItem(ownerKey, tabToken);
@@ -92,7 +92,7 @@ function careerLost() {
 
 // Whether another tab has taken the career, as far as storage tells now.
 function takenElsewhere() {
-  if (!tokensCount) return false;
+  if (!heldThroughLocks) return false;
   try {
     const owner = localStorage.getItem(ownerKey);
     return owner !== null && owner !== tabToken;
@@ -121,7 +121,7 @@ function saveText(text) {
 // Another tab wrote: its token tells this one it lost the career, and a save
 // it made before it knew is undone.
 addEventListener('storage', (event) => {
-  if (!careerHeld || !tokensCount) return;
+  if (!careerHeld || !heldThroughLocks) return;
   if (event.key === ownerKey && event.newValue !== null && event.newValue !== tabToken) {
     careerLost();
   } else if (event.key === careerKey && storedText !== undefined && event.newValue !== storedText && !takenElsewhere()) {

@@ -196,6 +196,10 @@ export function fit() {
   else followCursor(true);
 }
 
+// Whether the span from start to end (CSS px) lies within the box's view
+// from scrolled over room, give or take half a pixel of rounding.
+const inView = (start, end, scrolled, room) => start >= scrolled - 0.5 && end <= scrolled + room + 0.5;
+
 // Where the magnified view starts, in cells, to show the cursor's cell with
 // its prompt: the row's text from its first written cell up to the cursor,
 // a cell before it, where that fits in `room` cells; else the cursor and
@@ -227,12 +231,11 @@ function followCursor(anew) {
   const column = Math.min(cursor.column, 80) - 1;
   const row = cursor.row - 1;
   const box = screenBox;
-  const outside = (start, size, scrolled, room) => start < scrolled - 0.5 || start + size > scrolled + room + 0.5;
-  if (anew || outside(column * width, width, box.scrollLeft, box.clientWidth)) {
+  if (anew || !inView(column * width, (column + 1) * width, box.scrollLeft, box.clientWidth)) {
     box.scrollLeft = promptStart(rows[row], column, box.clientWidth / width) * width;
   }
   // The cursor's row with the one under it at the view's foot.
-  if (anew || outside(row * height, height, box.scrollTop, box.clientHeight)) {
+  if (anew || !inView(row * height, (row + 1) * height, box.scrollTop, box.clientHeight)) {
     box.scrollTop = Math.max(0, Math.min(row, row + 2 - box.clientHeight / height)) * height;
   }
 }
@@ -273,13 +276,11 @@ function followText(written, anew) {
     top = Math.min(top, row - 1);
     bottom = Math.max(bottom, row - 1);
   }
-  const within = (first, last, size, scrolled, room) => first * size >= scrolled - 0.5 &&
-    (last + 1) * size <= scrolled + room + 0.5;
-  if (anew || !within(extent.first, extent.last, width, box.scrollLeft, box.clientWidth)) {
+  if (anew || !inView(extent.first * width, (extent.last + 1) * width, box.scrollLeft, box.clientWidth)) {
     box.scrollLeft = textStart(extent, whole, box.clientWidth / width) * width;
   }
   // The last row written at the view's foot, the first in view.
-  if (anew || !within(Math.max(0, top - 1), bottom, height, box.scrollTop, box.clientHeight)) {
+  if (anew || !inView(Math.max(0, top - 1) * height, (bottom + 1) * height, box.scrollTop, box.clientHeight)) {
     box.scrollTop = Math.max(0, Math.min(top, bottom + 1 - box.clientHeight / height)) * height;
   }
 }
