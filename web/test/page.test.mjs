@@ -676,6 +676,9 @@ test('the career travels as a file: page, terminal program, page', async () => {
 
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
     await chooser.accept([file]);
+    // The main menu is on the screen already: wait for the loaded career's.
+    await page.waitForFunction(() => document.getElementById('career').textContent.startsWith('Carreira carregada'));
+    await waitForText(page, `Dinheiro${' '.repeat(12)}115000`);
     await waitForMainMenu(page);
     assert.match(await describeScreen(page), /Dinheiro {12}115000/);
     assert.equal(await careerLine(page), 'Carreira carregada de kartovenza-carreira.txt.');
@@ -752,6 +755,9 @@ test('a career file the terminal program refuses is refused by the page for the 
     writeFileSync(join(folder, 'limit.txt'), padded(65536));
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load')]);
     await chooser.accept([join(folder, 'limit.txt')]);
+    // The main menu is on the screen already: wait for the loaded career's.
+    await page.waitForFunction(() => document.getElementById('career').textContent.includes('limit.txt'));
+    await waitForText(page, `Dinheiro${' '.repeat(12)}225000`);
     await waitForMainMenu(page);
     assert.equal(await careerLine(page), 'Carreira carregada de limit.txt.');
     assert.match(await describeScreen(page), /Dinheiro {12}225000/);
