@@ -2,7 +2,8 @@
 // view and the whole screen, the "Alto contraste" switch, both kept between
 // visits; the page held to the visible part of the window while a phone's
 // keyboard is up, magnified then; and the lines under the screen that say
-// how to type on a touch screen and that a turned phone shows it larger.
+// on a touch screen how to type or go on, and that a turned phone shows it
+// larger.
 import { setMagnified } from './grid.mjs';
 import { touch, typing } from './keyboard.mjs';
 
@@ -36,16 +37,26 @@ let magnifyChosen = root.dataset.magnified === 'true';
 let keyboardUp = false;
 let waiting = null;
 
+// On a touch screen, what a tap does while the game waits for the player:
+// it opens the keyboard at a line input (said only while the keyboard is
+// down), and it goes on at a key wait, which often has no prompt.
+const tapSays = { line: 'Toque na tela para digitar.', key: 'Toque na tela para continuar.' };
+function showHint() {
+  const says = touch.matches && !(waiting === 'line' && keyboardUp) ? tapSays[waiting] : undefined;
+  if (says) typeHint.textContent = says;
+  typeHint.hidden = !says;
+}
+
 function showView() {
   setMagnified(magnifyChosen || keyboardUp);
   magnifyButton.setAttribute('aria-pressed', String(magnifyChosen));
-  typeHint.hidden = !(touch.matches && waiting === 'line' && !keyboardUp);
+  showHint();
 }
 
 // The game's wait now: 'line', 'key', 'pause', or null while it runs.
 export function waitChanged(kind) {
   waiting = kind;
-  typeHint.hidden = !(touch.matches && waiting === 'line' && !keyboardUp);
+  showHint();
 }
 
 function setContrast(on) {

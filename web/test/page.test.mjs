@@ -1062,7 +1062,7 @@ test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in 
   }
 });
 
-test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a line input, which says to tap', async () => {
+test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a line input, each saying what a tap does', async () => {
   const context = await browser.createBrowserContext();
   const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: 8 });
   await waitForText(page, 'Pressione o nº e ENTER :');
@@ -1074,7 +1074,7 @@ test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a
   await expectScreenBy(page, 'menus_help');
   await waitForKeyWait(page);
   assert.equal(await page.evaluate(() => window.kartovenza.waitKind()), 'key');
-  assert.equal(await hint(), false);
+  assert.equal(await hint(), 'Toque na tela para continuar.');
   await page.tap('#grid');
   await waitForText(page, 'Pressione o nº e ENTER :');
   // At a line input a tap types nothing, and focuses the phone's field.
