@@ -8,9 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#ifndef KART_BUILD_VERSION
-#define KART_BUILD_VERSION ""
-#endif
+#include "app/build_version.h"
 
 namespace kart {
 namespace {
@@ -100,7 +98,7 @@ std::string usageText() {
 
 std::string versionText() {
   std::string text = "kartovenza " + std::string(kGameVersion);
-  const std::string_view build = KART_BUILD_VERSION;
+  const std::string_view build = kBuildVersion;
   if (!build.empty()) text += " (build " + std::string(build) + ")";
   return text +
          "\n"

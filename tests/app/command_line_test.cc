@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,24 @@ TEST_F(ProgramTest, CommandLines) {
             "License MIT: <https://opensource.org/licenses/MIT>.\n"
             "This is free software: you are free to change and redistribute it.\n"
             "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+// A checkout's build is named by what git describes of it when it is built,
+// not when it was configured: after a commit, the next build shows the new
+// one. (The tests run after the build, on the same tree.)
+TEST_F(ProgramTest, VersionNamesTheCheckoutAsBuilt) {
+  if (std::string(KART_GIVEN_BUILD_VERSION) != "") GTEST_SKIP() << "the build was given its version";
+  if (!fs::exists(KART_SOURCE_DIR "/.git")) GTEST_SKIP() << "not a git checkout";
+  std::string described;
+  if (FILE* git = popen("git -C '" KART_SOURCE_DIR "' describe --tags --always --dirty 2>/dev/null", "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, git) != nullptr) described += buffer;
+    if (pclose(git) != 0) described.clear();
+  }
+  if (described.empty()) GTEST_SKIP() << "git does not describe the checkout";
+  described.pop_back();  // its line end
+  const std::string version = run({"--version"}, folder).out;
+  EXPECT_EQ(version.substr(0, version.find('\n')), "kartovenza 1.5 (build " + described + ")");
 }
 
 // --help and --version on a full device: the failed write is told, as
