@@ -1065,16 +1065,22 @@ test('with the window shrunk by a phone\'s keyboard, the cursor\'s row stays in 
 test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a line input, each saying what a tap does', async () => {
   const context = await browser.createBrowserContext();
   const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: 8 });
+  // The keys stay where they are whatever the wait, said or not.
+  const enterKey = () => page.$eval('#keys [data-bytes="13"]', (e) => e.getBoundingClientRect().top);
+  await page.waitForFunction(() => window.kartovenza.waitKind() === 'pause', { polling: 20 });
+  const enterAt = await enterKey();
   await waitForText(page, 'Pressione o nº e ENTER :');
   await waitForKeyWait(page);
   const hint = () => page.$eval('#type-hint', (e) => !e.hidden && e.offsetHeight > 0 && e.textContent);
   assert.equal(await hint(), 'Toque na tela para digitar.');
+  assert.equal(await enterKey(), enterAt, 'the keys moved as the line input began');
   // The help screen's "Pressione ENTER !" ends with a tap.
   await tapKeys(page, '2\r');
   await expectScreenBy(page, 'menus_help');
   await waitForKeyWait(page);
   assert.equal(await page.evaluate(() => window.kartovenza.waitKind()), 'key');
   assert.equal(await hint(), 'Toque na tela para continuar.');
+  assert.equal(await enterKey(), enterAt, 'the keys moved as the key wait began');
   await page.tap('#grid');
   await waitForText(page, 'Pressione o nº e ENTER :');
   // At a line input a tap types nothing, and focuses the phone's field.
