@@ -202,20 +202,38 @@ const inView = (start, end, scrolled, room) => start >= scrolled - 0.5 && end <=
 
 // Where the magnified view starts, in cells, to show the cursor's cell with
 // its prompt: the row's text from its first written cell up to the cursor,
-// a cell before it, where that fits in `room` cells; else the cursor and
-// the next cell at the view's right edge, with as much as fits left of it
-// from a word's start (a blank within a quarter of the view).
-function promptStart(text, column, room) {
+// a cell before it, where that fits in `room` cells, and of those starts the
+// one that shows the most of the text in the rows in view (`shown`: how many
+// written cells each column holds there), the latest on a tie, so that the
+// question and the rest of the screen come with it; else the cursor and the
+// next cell at the view's right edge, with as much as fits left of it from
+// a word's start (a blank within a quarter of the view).
+function promptStart(text, column, room, shown) {
   const first = text.slice(0, column).search(/[^ ]/);
   let start;
   if (first >= 0 && column + 1 - first <= room) {
-    start = Math.max(first - 1, column + 1 - room);
+    const width = Math.floor(room);
+    const seen = (from) => shown.slice(from, from + width).reduce((sum, count) => sum + count, 0);
+    const latest = Math.max(first - 1, column + 1 - room);
+    start = latest;
+    for (let from = latest - 1; from >= Math.max(0, Math.ceil(column + 1 - room)); --from) {
+      if (seen(from) > seen(start)) start = from;
+    }
   } else {
     start = column + 2 - room;
     const blank = text.indexOf(' ', Math.ceil(start));
     if (blank >= 0 && blank < column && blank - start <= room / 4) start = blank;
   }
   return Math.max(0, Math.min(start, column));
+}
+
+// How many written cells each column holds in the rows from top to bottom.
+function writtenPerColumn(top, bottom) {
+  const counts = new Array(80).fill(0);
+  for (let row = Math.max(0, top); row <= Math.min(24, bottom); ++row) {
+    for (let column = 0; column < 80; ++column) if (rows[row][column] !== ' ') ++counts[column];
+  }
+  return counts;
 }
 
 // In the magnified view the box scrolls to show the cursor's cell: placed
@@ -231,12 +249,14 @@ function followCursor(anew) {
   const column = Math.min(cursor.column, 80) - 1;
   const row = cursor.row - 1;
   const box = screenBox;
-  if (anew || !inView(column * width, (column + 1) * width, box.scrollLeft, box.clientWidth)) {
-    box.scrollLeft = promptStart(rows[row], column, box.clientWidth / width) * width;
-  }
   // The cursor's row with the one under it at the view's foot.
   if (anew || !inView(row * height, (row + 1) * height, box.scrollTop, box.clientHeight)) {
     box.scrollTop = Math.max(0, Math.min(row, row + 2 - box.clientHeight / height)) * height;
+  }
+  if (anew || !inView(column * width, (column + 1) * width, box.scrollLeft, box.clientWidth)) {
+    const top = Math.ceil(box.scrollTop / height - 0.01);
+    const bottom = Math.floor((box.scrollTop + box.clientHeight) / height + 0.01) - 1;
+    box.scrollLeft = promptStart(rows[row], column, box.clientWidth / width, writtenPerColumn(top, bottom)) * width;
   }
 }
 

@@ -842,6 +842,25 @@ async function expectCursorReadable(page, label, least) {
   assert.equal(seen.shown, true, `${label}: the cursor is not drawn`);
 }
 
+// Every written cell of the rows in the screen's box lies in the box.
+async function expectWrittenInView(page, label) {
+  const outside = await page.evaluate(() => {
+    const grid = document.getElementById('grid').getBoundingClientRect();
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const [width, height] = [grid.width / 80, grid.height / 25];
+    const right = Math.min(screen.right, innerWidth);
+    return window.kartovenza.screenText().split('\n').flatMap((text, row) => {
+      const top = grid.top + row * height;
+      if (top < screen.top - 0.5 || top + height > screen.bottom + 0.5) return [];
+      return [...text].flatMap((c, column) => {
+        const left = grid.left + column * width;
+        return c !== ' ' && (left < screen.left - 0.5 || left + width > right + 0.5) ? [`${row + 1}:${column + 1}`] : [];
+      });
+    });
+  });
+  assert.deepEqual(outside, [], `${label}: written cells out of view`);
+}
+
 // The prompt on the cursor's row, from its first written cell to the cursor,
 // in the screen's box as far as it fits there: whole, or else the cursor with
 // whole words left of it that fill most of the box.
@@ -887,6 +906,8 @@ test('on a phone the line prompts are drawn large, in view with their text; "Amp
       await waitForKeyWait(page);
       await expectCursorReadable(page, `${name} at "${prompt}"`, 15);
       await expectPromptInView(page, `${name} at "${prompt}"`);
+      // The title's logo and name come into view with its prompt.
+      if (prompt.startsWith('Pressione')) await expectWrittenInView(page, `${name} at the title`);
       if (answer && /^[0-9]*\r$/.test(answer)) {
         await tapKeys(page, answer);
       } else if (answer) {
