@@ -59,9 +59,11 @@ void forEachHandledSignal(Action action) {
 #endif
 }
 
-// How long an ending signal lets a stuck frame go on, and then the reset.
+// How long an ending signal lets a stuck frame go on, and then the reset,
+// and then the terminal's answer to the query, where one is still to come.
 constexpr std::int64_t kFrameGraceNanos = 600'000'000;
 constexpr std::int64_t kResetGraceNanos = 300'000'000;
+constexpr std::int64_t kAnswerGraceNanos = 250'000'000;
 
 volatile std::sig_atomic_t resizeRequested = 0;   // SIGWINCH
 volatile std::sig_atomic_t suspendRequested = 0;  // SIGTSTP from outside
@@ -72,6 +74,8 @@ int wakeWrite = -1;
 // A frame is being written: an ending signal waits for it (pendingEnding).
 volatile std::sig_atomic_t frameInProgress = 0;
 volatile std::sig_atomic_t pendingEnding = 0;
+
+volatile std::sig_atomic_t answerExpected = 0;
 
 // What the emergency restore needs, set before it is armed.
 volatile std::sig_atomic_t emergencyArmed = 0;
@@ -140,6 +144,38 @@ int writeBytes(int fd, const char* data, std::size_t size, std::int64_t giveUpAt
   return 0;
 }
 
+// Reads input off until the answer to the query has ended, or the deadline:
+// the primary attributes' answer (CSI ? ... c), which the terminal sends
+// last, ends it. Safe in a handler.
+void dropAnswer(int fd, std::int64_t deadline) {
+  enum { Outside, Escape, Csi, Attributes } state = Outside;
+  char buffer[256];
+  for (;;) {
+    const std::int64_t left = deadline - monotonicNanos();
+    if (left <= 0) return;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>((left + 999'999) / 1'000'000));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0 || (ready.revents & POLLIN) == 0) return;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      if (c == '\x1b') {
+        state = Escape;
+      } else if (state == Escape) {
+        state = c == '[' ? Csi : Outside;
+      } else if (state == Csi) {
+        state = c == '?' ? Attributes : Outside;
+      } else if (state == Attributes) {
+        if (c == 'c') return;
+        if ((c < '0' || c > '9') && c != ';') state = Outside;
+      }
+    }
+  }
+}
+
 void emergencyRestore() {
   if (!emergencyArmed) return;
   emergencyArmed = 0;
@@ -152,6 +188,7 @@ void emergencyRestore() {
   writeBytes(emergencyOutput, resetBuffers[current], static_cast<std::size_t>(resetLength[current]),
              monotonicNanos() + kResetGraceNanos);
   if (outputFlags != -1) ::fcntl(emergencyOutput, F_SETFL, outputFlags);
+  if (answerExpected && emergencyHasTermios) dropAnswer(emergencyTerminal, monotonicNanos() + kAnswerGraceNanos);
   // Now, not after the output drains (which may be never); typed-ahead keys
   // are dropped so that they do not reach the shell. After a hang-up this
   // fails, and nothing is left to restore.
@@ -336,6 +373,8 @@ void publishEmergencyReset(std::string_view reset) {
   std::atomic_signal_fence(std::memory_order_release);
   resetCurrent = next;
 }
+
+void expectAnswer(bool expected) { answerExpected = expected ? 1 : 0; }
 
 void publishEndingNote(std::string_view note, int status) {
   const int next = 1 - noteCurrent;

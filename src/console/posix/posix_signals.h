@@ -6,8 +6,8 @@
 // string published in advance), and then does what it would have done, so
 // that the exit status still shows the signal. One that arrives while a frame
 // is being written lets the frame finish first, for at most 0.6 seconds, and
-// the reset gets 0.3 more: the process ends within a second whatever the
-// output is doing.
+// the reset gets 0.3 more, and a terminal's answer still to come 0.25 more:
+// the process ends within about a second whatever the output is doing.
 #pragma once
 
 #include <termios.h>
@@ -46,6 +46,10 @@ void holdTerminal(const termios* saved);
 void releaseTerminal();
 // The bytes the emergency restore writes, replacing the earlier ones.
 void publishEmergencyReset(std::string_view reset);
+// Whether the terminal's answer to the query is still to come in full: the
+// emergency restore then reads input off until the answer has ended (for at
+// most 250 ms) before the shell's modes go back, so that it reaches no shell.
+void expectAnswer(bool expected);
 
 // A note that an ending signal writes to standard error after the restore,
 // ending the process with status instead of the signal (a crash still ends

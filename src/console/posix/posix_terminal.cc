@@ -238,6 +238,7 @@ void PosixTerminal::askTheTerminal() {
   if (!askedEnvironment_) return;
   const ColorEnvironment asked = *askedEnvironment_;
   askedEnvironment_.reset();
+  posix::expectAnswer(true);
   writeAll(kTerminalQuery);
   TerminalAnswer answer;
   const std::int64_t deadline = monotonicNanos() + kAnswerWaitNanos;
@@ -251,12 +252,16 @@ void PosixTerminal::askTheTerminal() {
   }
   renderer_.setEraseFill(eraseFillFor(asked, answer));
   if (!answer.complete() && writeError_ == 0) lateAnswer_ = answer;
+  posix::expectAnswer(lateAnswer_.has_value());
 }
 
 void PosixTerminal::noteLateAnswer(std::string_view received) {
   if (!lateAnswer_) return;
   lateAnswer_->read(received);
-  if (lateAnswer_->complete()) lateAnswer_.reset();
+  if (lateAnswer_->complete()) {
+    lateAnswer_.reset();
+    posix::expectAnswer(false);
+  }
 }
 
 void PosixTerminal::awaitLateAnswer() {

@@ -882,17 +882,28 @@ TEST_F(PseudoTerminal, TheAnswerOrTheEnvironmentPicksTheFirstFrame) {
 }
 
 // An answer that comes after the wait types nothing at the prompt, nor,
-// coming as the game ends, at the shell's; keys typed behind an answer in
-// time are kept.
+// coming as the game ends, by its end or by a signal, at the shell's; keys
+// typed behind an answer in time are kept.
 TEST_F(PseudoTerminal, AnswersTypeNothingWhenEverTheyCome) {
   static constexpr ColorEnvironment kTermAlone{.term = "xterm-256color"};
   static constexpr std::string_view kAnswer = "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1c";
-  enum class When { InTime, AtThePrompt, AsTheGameEnds };
-  for (const When when : {When::InTime, When::AtThePrompt, When::AsTheGameEnds}) {
+  enum class When { InTime, AtThePrompt, AsTheGameEnds, AsASignalEndsTheGame };
+  for (const When when : {When::InTime, When::AtThePrompt, When::AsTheGameEnds, When::AsASignalEndsTheGame}) {
     SCOPED_TRACE(static_cast<int>(when));
     const pid_t child = spawn([] { readNameAndExpect("Jo"_cp, kTermAlone); });
     ASSERT_GT(child, 0);
     readUntil(kTerminalQuery);
+    if (when == When::AsASignalEndsTheGame) {
+      readUntil("Digite seu nome: ");
+      ASSERT_EQ(kill(child, SIGTERM), 0);
+      std::this_thread::sleep_for(50ms);
+      ASSERT_GT(write(master_, kAnswer.data(), kAnswer.size()), 0);
+      const int status = waitFor(child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+      const std::string after = drain(50ms);
+      EXPECT_EQ(after.find("XTerm"), std::string::npos) << ::testing::PrintToString(after);
+      continue;
+    }
     if (when == When::InTime) {
       const std::string answerAndKey = std::string(kAnswer) + "J";
       ASSERT_GT(write(master_, answerAndKey.data(), answerAndKey.size()), 0);
