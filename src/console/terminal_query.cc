@@ -11,11 +11,10 @@ namespace {
 // DCS > | text ST, XTVERSION's answer.
 constexpr std::string_view kVersionStart = "\x1bP>|";
 constexpr std::string_view kStringEnd = "\x1b\\";
-// CSI > Ps ; ... c and CSI ? Ps ; ... c.
+// CSI > Ps ; ... c.
 constexpr std::string_view kSecondaryStart = "\x1b[>";
-constexpr std::string_view kPrimaryStart = "\x1b[?";
 
-// Where the device attributes' answer starting at `from` ends (just after
+// Where the secondary attributes' answer starting at `from` ends (just after
 // its final 'c'), or npos when it is not one (yet): a number first, then
 // numbers and ';'.
 std::size_t attributesEnd(std::string_view text, std::size_t from) {
@@ -30,6 +29,7 @@ std::size_t attributesEnd(std::string_view text, std::size_t from) {
 
 void TerminalAnswer::read(std::string_view bytes) {
   received_ += bytes;
+  for (const char c : bytes) complete_ = end_.endsWith(c) || complete_;
   scan();
   // Keys typed while an answer is awaited: only the latest bytes can still
   // hold the start of one.
@@ -54,9 +54,6 @@ void TerminalAnswer::scan() {
       }
       secondaryId_ = id;
     }
-  }
-  if (const std::size_t start = text.find(kPrimaryStart); start != std::string_view::npos) {
-    complete_ = attributesEnd(text, start + kPrimaryStart.size()) != std::string_view::npos;
   }
 }
 

@@ -17,6 +17,39 @@ namespace kart {
 // XTVERSION (CSI > q), DA2 (CSI > c), DA1 (CSI c).
 inline constexpr std::string_view kTerminalQuery = "\x1b[>q\x1b[>c\x1b[c";
 
+// Finds, byte by byte, the end of the primary device attributes' answer
+// (CSI ? Ps ; ... c), which ends the terminal's answer. It holds no more
+// than a state, so that a signal handler can use it too.
+class AnswerEnd {
+ public:
+  // Whether c is the last byte of such an answer.
+  constexpr bool endsWith(char c) {
+    if (c == '\x1b') {
+      state_ = State::Escape;
+      return false;
+    }
+    const bool digit = c >= '0' && c <= '9';
+    switch (state_) {
+      case State::Escape: state_ = c == '[' ? State::Csi : State::Outside; break;
+      case State::Csi: state_ = c == '?' ? State::Question : State::Outside; break;
+      case State::Question: state_ = digit ? State::Numbers : State::Outside; break;
+      case State::Numbers:
+        if (c == 'c') {
+          state_ = State::Outside;
+          return true;
+        }
+        if (!digit && c != ';') state_ = State::Outside;
+        break;
+      case State::Outside: break;
+    }
+    return false;
+  }
+
+ private:
+  enum class State { Outside, Escape, Csi, Question, Numbers };
+  State state_ = State::Outside;
+};
+
 // What the terminal has said so far.
 class TerminalAnswer {
  public:
@@ -37,6 +70,7 @@ class TerminalAnswer {
   std::string received_;
   std::string version_;
   int secondaryId_ = -1;
+  AnswerEnd end_;
   bool complete_ = false;
 };
 

@@ -619,8 +619,9 @@ TEST(TerminalAnswer, ReadsTheVersionTheIdentityAndTheEnd) {
   answer.read("c");
   EXPECT_TRUE(answer.complete());
 
+  // Not an end: keys, a secondary answer, an attributes answer without a number.
   TerminalAnswer keys;
-  keys.read("\x1b[A\x1b[1;5C12c\x1b[>c");
+  keys.read("\x1b[A\x1b[1;5C12c\x1b[>c\x1b[?c");
   EXPECT_EQ(keys.version(), "");
   EXPECT_EQ(keys.secondaryId(), -1);
   EXPECT_FALSE(keys.complete());

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/terminal_query.h"
+
 namespace kart::posix {
 namespace {
 
@@ -144,11 +146,10 @@ int writeBytes(int fd, const char* data, std::size_t size, std::int64_t giveUpAt
   return 0;
 }
 
-// Reads input off until the answer to the query has ended, or the deadline:
-// the primary attributes' answer (CSI ? ... c), which the terminal sends
-// last, ends it. Safe in a handler.
+// Reads input off until the answer to the query has ended, or the deadline.
+// Safe in a handler.
 void dropAnswer(int fd, std::int64_t deadline) {
-  enum { Outside, Escape, Csi, Attributes } state = Outside;
+  AnswerEnd end;
   char buffer[256];
   for (;;) {
     const std::int64_t left = deadline - monotonicNanos();
@@ -161,17 +162,7 @@ void dropAnswer(int fd, std::int64_t deadline) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     for (ssize_t i = 0; i < n; ++i) {
-      const char c = buffer[i];
-      if (c == '\x1b') {
-        state = Escape;
-      } else if (state == Escape) {
-        state = c == '[' ? Csi : Outside;
-      } else if (state == Csi) {
-        state = c == '?' ? Attributes : Outside;
-      } else if (state == Attributes) {
-        if (c == 'c') return;
-        if ((c < '0' || c > '9') && c != ';') state = Outside;
-      }
+      if (end.endsWith(buffer[i])) return;
     }
   }
 }
