@@ -22,7 +22,7 @@ void AnsweringTerminal::present(const TextScreen& screen) {
   if (onPresent) onPresent(screen);
 }
 
-InputEvent AnsweringTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadline, std::string& bytes) {
+InputEvent AnsweringTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadline, DeviceInput& input) {
   ++waits;
   deepest_ = std::min(deepest_, reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
   // A pause runs out; so does the short wait after a lone Esc, as when a
@@ -52,7 +52,7 @@ InputEvent AnsweringTerminal::waitInput(WaitKind, std::optional<std::int64_t> de
   const std::string key = std::move(typing_.front());
   typing_.pop_front();
   clock_.advanceBy(1'000'000);
-  bytes += key;
+  input.bytes += key;
   escapeSent_ = key == "\x1b";
   if (key != "\r") {
     lastEvent_ = "key '" + key + "'";
@@ -61,7 +61,7 @@ InputEvent AnsweringTerminal::waitInput(WaitKind, std::optional<std::int64_t> de
   } else {
     lastEvent_ = "Enter (key wait)";
   }
-  return InputEvent::Bytes;
+  return InputEvent::Input;
 }
 
 std::vector<std::string> splitKeys(const std::string& line) {

@@ -37,7 +37,7 @@ class AnsweringTerminal : public TerminalDevice {
 
   void present(const TextScreen& screen) override;
   void bell() override { ++bells; }
-  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) override;
   int finish(const TextScreen&, int status) override { return status; }
 
   // What ended the last wait, for labels: "start", "key '1'", "Enter after

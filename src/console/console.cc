@@ -49,11 +49,14 @@ std::size_t Console::waitOnce(WaitKind kind, std::optional<std::int64_t> deadlin
   terminal_.present(screen_);
   std::optional<std::int64_t> wake = deadline;
   if (auto escape = decoder_.deadline()) wake = wake ? std::min(*wake, *escape) : *escape;
-  std::string bytes;
-  const InputEvent event = terminal_.waitInput(kind, wake, bytes);
+  DeviceInput input;
+  const InputEvent event = terminal_.waitInput(kind, wake, input);
   std::vector<Key> keys;
   switch (event) {
-    case InputEvent::Bytes: decoder_.feed(bytes, clock_.nowNanos(), keys); break;
+    case InputEvent::Input:
+      decoder_.feed(input.bytes, clock_.nowNanos(), keys);
+      keys.insert(keys.end(), input.keys.begin(), input.keys.end());
+      break;
     case InputEvent::Timeout:
       if (auto escape = decoder_.deadline(); escape && clock_.nowNanos() >= *escape) {
         decoder_.expire(clock_.nowNanos(), keys);
@@ -62,8 +65,9 @@ std::size_t Console::waitOnce(WaitKind kind, std::optional<std::int64_t> deadlin
     case InputEvent::EndOfInput: throw ProgramExit{kExitEndOfInput};
   }
   for (const Key& key : keys) queueKey(key);
-  // Every key counts as a press, also one that a full queue refused.
-  return keys.size();
+  // Every key counts as a press, also one that a full queue refused, and so
+  // does a press that typed nothing.
+  return keys.size() + static_cast<std::size_t>(input.barePresses);
 }
 
 Key Console::takeKey() {

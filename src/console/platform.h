@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "console/keys.h"
 #include "console/random_source.h"
 
 namespace kart {
@@ -35,8 +38,19 @@ enum class WaitKind : std::uint8_t {
   Pause,      // a timed pause, which a key press may end early
 };
 
+// What one wait brought. A terminal hands bytes, which the console decodes;
+// a device whose events are keys already (a console's key events) hands keys;
+// a press that types nothing (Shift, Ctrl or Alt alone, a tap on the page's
+// screen) counts as a press that ends a pause or a key wait and leaves nothing
+// in the queue.
+struct DeviceInput {
+  std::string bytes;
+  std::vector<Key> keys;
+  int barePresses = 0;
+};
+
 enum class InputEvent {
-  Bytes,       // bytes arrived (appended to the buffer)
+  Input,       // input arrived (appended to the DeviceInput)
   Timeout,     // the deadline passed first
   EndOfInput,  // end of file, a hung-up terminal, or output that failed
 };
@@ -49,11 +63,11 @@ class TerminalDevice {
   virtual void present(const TextScreen& screen) = 0;
   // Sounds the bell (with the next present or at once).
   virtual void bell() = 0;
-  // Blocks until input bytes arrive (appended to bytes), the monotonic
+  // Blocks until input arrives (appended to input), the monotonic
   // deadline passes, or an event happens. No deadline waits without limit.
   // A line input or key wait may have a deadline too: the moment that
   // settles an unfinished key sequence (a lone Esc).
-  virtual InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) = 0;
+  virtual InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) = 0;
   // The end of the program, which its entry point calls with the screen as
   // the program left it: the screen stays on display, the terminal goes back
   // as it was before the program started, with the cursor shown below the

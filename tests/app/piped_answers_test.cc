@@ -105,9 +105,9 @@ class PipedFileTerminal : public TerminalDevice {
   }
   void bell() override { bellPending_ = true; }
   // PosixTerminal's rule for piped input; all of it has been read already.
-  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, std::string& bytes) override {
-    switch (keys_.next(kind, deadline.has_value(), bytes)) {
-      case PipedKeys::Next::Bytes: return InputEvent::Bytes;
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, DeviceInput& input) override {
+    switch (keys_.next(kind, deadline.has_value(), input.bytes)) {
+      case PipedKeys::Next::Bytes: return InputEvent::Input;
       case PipedKeys::Next::EndOfInput: return InputEvent::EndOfInput;
       case PipedKeys::Next::ReadMore:
       case PipedKeys::Next::WaitForDeadline: break;

@@ -23,9 +23,9 @@ using testing::VirtualClock;
 class RecordingTerminal : public ScriptedTerminal {
  public:
   using ScriptedTerminal::ScriptedTerminal;
-  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, std::string& bytes) override {
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, DeviceInput& input) override {
     if (!deadline) atKeyWaits.push_back(last);
-    return ScriptedTerminal::waitInput(kind, deadline, bytes);
+    return ScriptedTerminal::waitInput(kind, deadline, input);
   }
   std::vector<TextScreen> atKeyWaits;
 };

@@ -391,6 +391,19 @@ TEST(Pauses, KeyEndsThePauseAndStaysQueued) {
   EXPECT_EQ(trimmed(h.terminal.last, 3), "Nome: q");
 }
 
+TEST(Pauses, APressThatTypesNothingEndsAPauseOrAKeyWaitAndLeavesNothing) {
+  Harness h;
+  h.terminal.barePress();
+  h.terminal.barePress();
+  h.terminal.type("7\r");
+  const auto start = h.clock.nowNanos();
+  h.console.pauseSeconds(2);
+  EXPECT_LT(h.clock.nowNanos() - start, 100'000'000);
+  h.console.waitForKey();
+  EXPECT_EQ(h.console.queuedKeys(), 0u);
+  EXPECT_EQ(h.console.readNumber("a"), 7.0f);
+}
+
 TEST(Pauses, LetterThatEndedAPauseStandsAfterTheNextPrompt) {
   Harness h;
   h.terminal.duringPause("q");

@@ -10,7 +10,7 @@ void PrintTo(const Text& text, std::ostream* os) { *os << '"' << toUtf8(text) <<
 
 namespace kart::testing {
 
-InputEvent ScriptedTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadline, std::string& bytes) {
+InputEvent ScriptedTerminal::waitInput(WaitKind, std::optional<std::int64_t> deadline, DeviceInput& input) {
   if (deadline) {
     ++timedWaits;
     shownAtPauses.push_back(last);
@@ -19,8 +19,9 @@ InputEvent ScriptedTerminal::waitInput(WaitKind, std::optional<std::int64_t> dea
     Item item = std::move(script_.front());
     script_.pop_front();
     clock_.advanceBy(1'000'000);  // a keystroke takes a moment to arrive
-    bytes += item.bytes;
-    return InputEvent::Bytes;
+    input.bytes += item.bytes;
+    if (item.bare) ++input.barePresses;
+    return InputEvent::Input;
   }
   if (deadline) {
     clock_.advanceTo(*deadline);

@@ -61,6 +61,9 @@ class ScriptedTerminal : public TerminalDevice {
 
   void type(std::string bytes) { script_.push_back({std::move(bytes), false}); }
   void duringPause(std::string bytes) { script_.push_back({std::move(bytes), true}); }
+  // A press that types nothing (Shift alone, a tap on the page's screen),
+  // at the next wait of either kind.
+  void barePress() { script_.push_back({{}, true, true}); }
   bool scriptDone() const { return script_.empty(); }
 
   void present(const TextScreen& screen) override {
@@ -68,7 +71,7 @@ class ScriptedTerminal : public TerminalDevice {
     last = screen;
   }
   void bell() override { ++bells; }
-  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, std::string& bytes) override;
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadline, DeviceInput& input) override;
   int finish(const TextScreen& screen, int status) override {
     ++finishes;
     last = screen;
@@ -86,6 +89,7 @@ class ScriptedTerminal : public TerminalDevice {
   struct Item {
     std::string bytes;
     bool duringPause;
+    bool bare = false;
   };
   VirtualClock& clock_;
   std::deque<Item> script_;

@@ -487,10 +487,11 @@ bool PosixTerminal::waitInBackground(std::optional<std::int64_t> deadlineNanos) 
   return true;
 }
 
-InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
+InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) {
   // Keys from a file or a pipe go out as the wait asks for them; a pause
   // takes none, so the input is not even read during one.
   const bool piped = !inputIsTerminal_;
+  std::string& bytes = input.bytes;
   for (;;) {
     handleSignals();
     // The output is gone: nothing more can be shown, so nothing is asked.
@@ -502,12 +503,12 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
     if (!typedAhead_.empty()) {
       bytes += typedAhead_;
       typedAhead_.clear();
-      return InputEvent::Bytes;
+      return InputEvent::Input;
     }
     bool readMore = !endOfInput_;
     if (piped) {
       switch (piped_.next(kind, deadlineNanos.has_value(), bytes)) {
-        case PipedKeys::Next::Bytes: return InputEvent::Bytes;
+        case PipedKeys::Next::Bytes: return InputEvent::Input;
         case PipedKeys::Next::EndOfInput: return InputEvent::EndOfInput;
         case PipedKeys::Next::ReadMore: break;
         case PipedKeys::Next::WaitForDeadline: readMore = false; break;
@@ -545,7 +546,7 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
       }
       noteLateAnswer(received);
       bytes += received;
-      return InputEvent::Bytes;
+      return InputEvent::Input;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // Refused in the background (SIGTTIN ignored): not the end of the input.

@@ -80,7 +80,7 @@ class PosixTerminal : public TerminalDevice {
   // one without says EndOfInput. After a failed write every wait says
   // EndOfInput at once. Input that is not a terminal is read only as the
   // game asks for keys, by the rules of PipedKeys: a pause reads nothing.
-  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) override;
   // The end of the program: shows the screen as the program left it, without
   // the function-key legend, with the cursor at the start of the line below
   // the last output; puts the terminal back; after a failed write, names the

@@ -97,13 +97,13 @@ void WebTerminal::present(const TextScreen& screen) {
 
 void WebTerminal::bell() { bellPending_ = true; }
 
-InputEvent WebTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) {
+InputEvent WebTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) {
   const double deadlineMillis = deadlineNanos ? static_cast<double>(*deadlineNanos) / 1e6 : -1.0;
   if (pageWaitInput(deadlineMillis, waitKindCode(kind)) == 0) return InputEvent::Timeout;
   char buffer[4096];
   const int n = pageTakeInput(buffer, static_cast<int>(sizeof buffer));
-  bytes.append(buffer, static_cast<std::size_t>(n));
-  return InputEvent::Bytes;
+  input.bytes.append(buffer, static_cast<std::size_t>(n));
+  return InputEvent::Input;
 }
 
 int WebTerminal::finish(const TextScreen& screen, int status) {

@@ -36,7 +36,7 @@ class WebTerminal : public TerminalDevice {
   // Bytes typed or pasted in the page, or the deadline: a page never ends
   // its input, and the break is Ctrl+C's own byte. Keys come as they are
   // typed, whatever the kind of wait.
-  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, std::string& bytes) override;
+  InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) override;
   // The end of the program: the last screen stays, without the legend and
   // with the cursor shown, and the page hears the exit status, which is
   // returned.

@@ -197,8 +197,9 @@ void runUntilQuit() {
   TextScreen screen = greetingScreen();
   for (;;) {
     terminal.present(screen);
-    std::string bytes;
-    const InputEvent event = terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes);
+    DeviceInput input;
+    std::string& bytes = input.bytes;
+    const InputEvent event = terminal.waitInput(WaitKind::LineInput, std::nullopt, input);
     if (event == InputEvent::EndOfInput || bytes.find('q') != std::string::npos) break;
   }
   terminal.restore();
@@ -264,24 +265,25 @@ TEST_F(PseudoTerminal, TheLinuxConsoleKeepsItsNumericKeypad) {
 TEST_F(PseudoTerminal, KeysArriveAsBytesAndWaitsEndAtTheDeadlineWithoutSpinning) {
   PosixTerminal terminal(slave_, slave_, Renderer());
   PosixMonotonicClock clock;
-  std::string bytes;
+  DeviceInput input;
+  std::string& bytes = input.bytes;
 
   // Ctrl+C, Ctrl+Z, Ctrl+S and Enter are bytes, not signals or line endings.
   ASSERT_EQ(write(master_, "a\x03\x1a\x13\r", 5), 5);
-  ASSERT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::Bytes);
+  ASSERT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, input), InputEvent::Input);
   EXPECT_EQ(bytes, "a\x03\x1a\x13\r");
 
   const std::int64_t start = clock.nowNanos();
   const double cpuBefore = cpuSeconds();
   bytes.clear();
-  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start + 150'000'000, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start + 150'000'000, input), InputEvent::Timeout);
   const std::int64_t waited = clock.nowNanos() - start;
   EXPECT_GE(waited, 150'000'000);
   EXPECT_LT(waited, 1'000'000'000);
   EXPECT_LT(cpuSeconds() - cpuBefore, 0.05);
   EXPECT_EQ(bytes, "");
   // A deadline already past returns at once.
-  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, start, input), InputEvent::Timeout);
 }
 
 TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
@@ -289,9 +291,9 @@ TEST_F(PseudoTerminal, HangUpEndsInputForGood) {
   drain();
   close(master_);
   master_ = -1;
-  std::string bytes;
-  EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
-  EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
+  DeviceInput input;
+  EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, input), InputEvent::EndOfInput);
+  EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, input), InputEvent::EndOfInput);
 }
 
 TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadline) {
@@ -306,9 +308,9 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   small.ws_col = 40;
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
   raise(SIGWINCH);  // the kernel sends it only to the terminal's own foreground group
-  std::string bytes;
+  DeviceInput input;
   const std::int64_t deadline = clock.nowNanos() + 60'000'000;
-  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, input), InputEvent::Timeout);
   EXPECT_GE(clock.nowNanos(), deadline);
   testing::VtInterpreter narrow(10, 40);
   narrow.feed(withoutErase(drain()));
@@ -328,7 +330,7 @@ TEST_F(PseudoTerminal, SmallWindowShowsANoticeThenTheExactScreenKeepingTheDeadli
   large.ws_col = 100;
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &large), 0);
   raise(SIGWINCH);
-  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, bytes), InputEvent::Timeout);
+  EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, input), InputEvent::Timeout);
   testing::VtInterpreter wide(30, 100);
   wide.feed(withoutErase(drain()));
   EXPECT_EQ(wide.rowText(3), "    Bem-vindo");
@@ -357,9 +359,9 @@ TEST_F(PseudoTerminal, SmallWindowNoticeIsBlackOnEitherErase) {
     size.ws_col = 40;
     ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
     raise(SIGWINCH);
-    std::string bytes;
+    DeviceInput input;
     PosixMonotonicClock clock;
-    terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, bytes);
+    terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, input);
     const std::string notice = drain();
     testing::VtInterpreter vt(10, 40);
     vt.feed("\x1b[0;33;41m\x1b[2J");  // what was there: not black
@@ -402,9 +404,9 @@ TEST_F(PseudoTerminal, ASmallWindowIsAskedOnceToGrow) {
       out = drain();
       terminal.present(greetingScreen());
       raise(SIGWINCH);  // a resize later asks nothing more
-      std::string bytes;
+      DeviceInput input;
       PosixMonotonicClock clock;
-      terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, bytes);
+      terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, input);
       terminal.restore();
     }
     const std::string later = drain();
@@ -428,10 +430,11 @@ TEST(PosixTerminalPipes, PipedKeysAreReadUntilEndOfFileAndOutputIsStillWritten) 
   {
     PosixTerminal terminal(in[0], out[1], Renderer());
     terminal.present(greetingScreen());
-    std::string bytes;
-    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::Bytes);
+    DeviceInput input;
+    std::string& bytes = input.bytes;
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, input), InputEvent::Input);
     EXPECT_EQ(bytes, "1\r");
-    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, input), InputEvent::EndOfInput);
   }
   close(out[1]);
   std::string written;
@@ -458,15 +461,16 @@ TEST(PosixTerminalPipes, EachWaitTakesWhatItNeedsAndAPauseTakesNothing) {
     PosixMonotonicClock clock;
     const std::string typed = "1\nAna\r\n\x1b[D\xc3\xa3x\r";
     ASSERT_EQ(write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    std::string bytes;
+    DeviceInput input;
+    std::string& bytes = input.bytes;
     std::int64_t deadline = clock.nowNanos() + 50'000'000;
-    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, input), InputEvent::Timeout);
     EXPECT_GE(clock.nowNanos(), deadline);
     EXPECT_EQ(bytes, "");
 
     auto take = [&](WaitKind kind) {
       bytes.clear();
-      EXPECT_EQ(terminal.waitInput(kind, std::nullopt, bytes), InputEvent::Bytes);
+      EXPECT_EQ(terminal.waitInput(kind, std::nullopt, input), InputEvent::Input);
       return bytes;
     };
     EXPECT_EQ(take(WaitKind::LineInput), "1\r");
@@ -481,11 +485,11 @@ TEST(PosixTerminalPipes, EachWaitTakesWhatItNeedsAndAPauseTakesNothing) {
     close(in[1]);
     bytes.clear();
     deadline = clock.nowNanos() + 50'000'000;
-    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, bytes), InputEvent::Timeout);
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, deadline, input), InputEvent::Timeout);
     EXPECT_GE(clock.nowNanos(), deadline);
-    EXPECT_EQ(terminal.waitInput(WaitKind::KeyWait, std::nullopt, bytes), InputEvent::EndOfInput);
-    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes), InputEvent::EndOfInput);
-    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 1'000'000, bytes), InputEvent::Timeout);
+    EXPECT_EQ(terminal.waitInput(WaitKind::KeyWait, std::nullopt, input), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::LineInput, std::nullopt, input), InputEvent::EndOfInput);
+    EXPECT_EQ(terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 1'000'000, input), InputEvent::Timeout);
     EXPECT_EQ(bytes, "");
   }
   close(in[0]);
@@ -599,8 +603,8 @@ TEST_F(PseudoTerminal, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
         void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         *static_cast<volatile int*>(page) = 1;
       }
-      std::string bytes;
-      while (terminal.waitInput(WaitKind::LineInput, std::nullopt, bytes) != InputEvent::EndOfInput) {
+      DeviceInput input;
+      while (terminal.waitInput(WaitKind::LineInput, std::nullopt, input) != InputEvent::EndOfInput) {
       }
     });
     ASSERT_GT(child, 0);
