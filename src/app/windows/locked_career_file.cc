@@ -1,10 +1,13 @@
 // The career file with Win32 calls: the same rules as on POSIX. The lock is a
 // LockFileEx on one byte far beyond any career's end, so that it refuses a
-// second game without locking the text against a reader; a save writes a
-// temporary file beside the career, flushes it, locks it, and puts it in the
-// career's place with ReplaceFileW (which, unlike MoveFileExW, replaces a
-// file that is open), then flushes the folder. Paths are UTF-8 here and
-// UTF-16 for Windows.
+// second game without locking the text against a reader. A save writes a
+// temporary file beside the career, flushes it and puts it in the career's
+// place with ReplaceFileW (which, unlike MoveFileExW or a rename by handle,
+// replaces a file that is open, but only once the new one is closed), then
+// locks the new file and flushes the folder. So that the moment between the
+// replace and the new lock lets no second game in, the run also holds a
+// mutex named after the file's full path. Paths are UTF-8 here and UTF-16
+// for Windows.
 #include "app/posix/locked_career_file.h"
 
 #include <windows.h>
@@ -13,6 +16,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <cstdint>
 
@@ -70,6 +74,32 @@ bool lockHandle(HANDLE handle) {
   OVERLAPPED at{};
   at.OffsetHigh = kLockOffsetHigh;
   return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+// The mutex each open career file holds, by its descriptor.
+std::map<int, HANDLE>& careerMutexes() {
+  static std::map<int, HANDLE> held;
+  return held;
+}
+
+// Takes the mutex of the file's full path (compared without case, as
+// Windows compares names); nullptr when another game holds it.
+HANDLE takeCareerMutex(HANDLE file) {
+  wchar_t full[32768];
+  const DWORD size = GetFinalPathNameByHandleW(file, full, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  std::wstring path = size > 0 && size < 32768 ? std::wstring(full, size) : std::wstring(L"?");
+  CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
+  std::uint64_t hash = 14695981039346656037u;
+  for (const wchar_t c : path) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211u;
+  wchar_t name[64];
+  wsprintfW(name, L"Local\\kartovenza-career-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
+            static_cast<unsigned long>(hash & 0xFFFFFFFF));
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return nullptr;
+  }
+  return mutex;
 }
 
 constexpr std::size_t kRandomPart = 6;
@@ -187,17 +217,23 @@ LockedCareerFile::Opened LockedCareerFile::open(const std::string& given, SaveCa
     const DWORD error = GetLastError();
     return refuse(error == ERROR_LOCK_VIOLATION ? "in use by another game" : reason(error));
   }
+  const HANDLE mutex = takeCareerMutex(handle);
+  if (mutex == nullptr) return refuse("in use by another game");
+  auto refuseHeld = [&](const std::string& what) {
+    CloseHandle(mutex);
+    return refuse(what);
+  };
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(handle, &size) == 0) return refuse(reason(GetLastError()));
+  if (GetFileSizeEx(handle, &size) == 0) return refuseHeld(reason(GetLastError()));
   if (const CareerReadResult fits = checkCareerSize(static_cast<std::uint64_t>(size.QuadPart)); !fits.ok()) {
-    return refuse(fits.message());
+    return refuseHeld(fits.message());
   }
   // Every save makes a file beside it: a folder that refuses is told now.
   std::string probe;
   DWORD probeError = 0;
   const int probeFd = makeTemporary(given, probe, probeError);
   if (probeFd < 0) {
-    return refuse("the game saves the career by writing a new file beside it, which its folder refuses: " +
+    return refuseHeld("the game saves the career by writing a new file beside it, which its folder refuses: " +
                   reason(probeError));
   }
   _close(probeFd);
@@ -206,13 +242,14 @@ LockedCareerFile::Opened LockedCareerFile::open(const std::string& given, SaveCa
   char buffer[8192];
   for (;;) {
     DWORD n = 0;
-    if (ReadFile(handle, buffer, sizeof buffer, &n, nullptr) == 0) return refuse(reason(GetLastError()));
+    if (ReadFile(handle, buffer, sizeof buffer, &n, nullptr) == 0) return refuseHeld(reason(GetLastError()));
     if (n == 0) break;
     text.append(buffer, n);
-    if (const CareerReadResult fits = checkCareerSize(text.size()); !fits.ok()) return refuse(fits.message());
+    if (const CareerReadResult fits = checkCareerSize(text.size()); !fits.ok()) return refuseHeld(fits.message());
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
-  if (fd < 0) return refuse(reason(ERROR_TOO_MANY_OPEN_FILES));
+  if (fd < 0) return refuseHeld(reason(ERROR_TOO_MANY_OPEN_FILES));
+  careerMutexes()[fd] = mutex;
   removeLeftovers(given);
   return Opened{LockedCareerFile(name, given, fd, std::move(text), calls), {}};
 }
@@ -231,7 +268,12 @@ LockedCareerFile::LockedCareerFile(LockedCareerFile&& other) noexcept
 }
 
 LockedCareerFile::~LockedCareerFile() {
-  if (fd_ >= 0) _close(fd_);
+  if (fd_ < 0) return;
+  _close(fd_);
+  if (const auto held = careerMutexes().find(fd_); held != careerMutexes().end()) {
+    CloseHandle(held->second);
+    careerMutexes().erase(held);
+  }
 }
 
 bool LockedCareerFile::fail(const std::string& step) {
@@ -264,14 +306,31 @@ bool LockedCareerFile::save(std::string_view text) {
     done += static_cast<std::size_t>(n);
   }
   if (calls_.fsync(fd) != 0) return abandon("flushing");
-  // Locked before it takes the name, so the name is never unlocked.
-  if (!lockHandle(handleOf(fd))) {
-    errno = static_cast<int>(GetLastError());
-    return abandon("locking");
+  _close(fd);  // ReplaceFileW takes only a closed file
+  if (calls_.rename(temporary.c_str(), path_.c_str()) != 0) {
+    const int saved = errno;
+    DeleteFileW(utf16(temporary).c_str());
+    errno = saved;
+    return fail("renaming");
   }
-  if (calls_.rename(temporary.c_str(), path_.c_str()) != 0) return abandon("renaming");
+  // The new file locked; until then the run's mutex keeps a second game out.
+  const HANDLE replaced = CreateFileW(utf16(path_).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const int replacedFd = replaced == INVALID_HANDLE_VALUE
+                             ? -1
+                             : _open_osfhandle(reinterpret_cast<intptr_t>(replaced), _O_BINARY);
+  if (replacedFd < 0 || !lockHandle(replaced)) {
+    errno = static_cast<int>(GetLastError());
+    if (replacedFd >= 0) _close(replacedFd);
+    return fail("locking the new file");
+  }
+  const auto held = careerMutexes().find(fd_);
+  const HANDLE mutex = held != careerMutexes().end() ? held->second : nullptr;
+  if (held != careerMutexes().end()) careerMutexes().erase(held);
   _close(fd_);
-  fd_ = fd;
+  fd_ = replacedFd;
+  if (mutex != nullptr) careerMutexes()[fd_] = mutex;
   // The folder's entry flushed too, where the file system lets a folder be.
   const HANDLE folder = CreateFileW(utf16(folderOf(path_)).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
