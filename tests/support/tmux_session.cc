@@ -71,8 +71,9 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
       "handle_sigfpe=0:handle_sigill=0:handle_abort=0\"\n"
       "export ASAN_OPTIONS\n";
   const std::string ignore = options.ignoredSignal.empty() ? "" : "trap \"\" " + options.ignoredSignal + "; ";
+  const std::string program = options.program.empty() ? quote(KART_BINARY) : options.program;
   script += "/bin/sh -c '" + ignore + "echo $$ >\"$0/pid\"; exec \"$@\"' \"$d\" env " + options.environment + " " +
-            quote(KART_BINARY) + " " + options.arguments + " " + options.input + "\n";
+            program + " " + options.arguments + " " + options.input + "\n";
   // A stopped job's status is 128 + the stop signal; it goes on when told to,
   // in the foreground, or in the background: until it stops again (wait
   // returns then, under job control), or left running there.
@@ -114,7 +115,7 @@ std::string wrapperScript(const std::string& directory, const TmuxSession::Optio
 bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& environment)
-    : TmuxSession(Options{columns, rows, environment, "", true, "/bin/sh", "", ""}) {}
+    : TmuxSession(Options{columns, rows, environment, "", true, "/bin/sh", "", "", ""}) {}
 
 TmuxSession::TmuxSession(const Options& options) {
   static int counter = 0;

@@ -51,6 +51,8 @@ class TmuxSession {
     std::string ignoredSignal;
     // The game's arguments, as shell words ("--career 'k.txt'").
     std::string arguments;
+    // The program, as shell words ("wine 'kartovenza.exe'"); empty: the game built here.
+    std::string program;
   };
 
   // Printed by the wrapper right after the game ends.

@@ -108,7 +108,8 @@ BOOL WINAPI WindowsTerminal::controlHandler(DWORD event) {
     case CTRL_BREAK_EVENT:
       InterlockedIncrement(&pendingBreaks);
       SetEvent(terminal->wake_);
-      CancelSynchronousIo(terminal->mainThread_);  // a read of a pipe blocks
+      // A read of a pipe blocks; the console's own wait ends on the event.
+      if (!terminal->inputIsConsole_) CancelSynchronousIo(terminal->mainThread_);
       return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
@@ -167,10 +168,11 @@ void WindowsTerminal::restore() {
     }
     SetConsoleCtrlHandler(controlHandler, FALSE);
     activeTerminal = nullptr;
-    if (writeFailed_) {
-      static constexpr char kLine[] = "kartovenza: cannot write the screen\n";
+    if (writeError_ != 0) {
+      char line[512];
+      const int size = wsprintfA(line, "kartovenza: cannot write the screen: error %lu\n", writeError_);
       DWORD written = 0;
-      WriteFile(GetStdHandle(STD_ERROR_HANDLE), kLine, sizeof kLine - 1, &written, nullptr);
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(size), &written, nullptr);
     }
   }
   LeaveCriticalSection(&drawing_);
@@ -184,7 +186,7 @@ int WindowsTerminal::finish(const TextScreen& screen, int status) {
   }
   LeaveCriticalSection(&drawing_);
   restore();
-  return writeFailed_ ? kExitOutputFailed : status;
+  return writeError_ != 0 ? kExitOutputFailed : status;
 }
 
 // --- Output -----------------------------------------------------------------
@@ -240,7 +242,7 @@ void WindowsTerminal::drawCells(const TextScreen& screen, bool all) {
                       static_cast<SHORT>(origin_.X + kColumns - 1), static_cast<SHORT>(origin_.Y + last - 1)};
     if (WriteConsoleOutputW(output_, cells.data(), {kColumns, static_cast<SHORT>(last - first + 1)}, {0, 0},
                             &region) == 0) {
-      writeFailed_ = true;
+      writeError_ = GetLastError();
     }
   }
   shown_ = screen;
@@ -273,11 +275,11 @@ void WindowsTerminal::drawNotice() {
 }
 
 void WindowsTerminal::writeBytes(std::string_view bytes) {
-  while (!writeFailed_ && !bytes.empty()) {
+  while (writeError_ == 0 && !bytes.empty()) {
     DWORD written = 0;
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
     if (WriteFile(output_, bytes.data(), size, &written, nullptr) == 0 || written == 0) {
-      writeFailed_ = true;
+      writeError_ = written == 0 && GetLastError() == 0 ? ERROR_WRITE_FAULT : GetLastError();
       return;
     }
     bytes.remove_prefix(written);
@@ -288,7 +290,7 @@ void WindowsTerminal::present(const TextScreen& screen) {
   EnterCriticalSection(&drawing_);
   if (&screen != &lastScreen_) lastScreen_ = screen;
   haveScreen_ = true;
-  if (restored_ || writeFailed_) {
+  if (restored_ || writeError_ != 0) {
     LeaveCriticalSection(&drawing_);
     return;
   }
@@ -363,7 +365,7 @@ InputEvent WindowsTerminal::waitPiped(WaitKind kind, std::optional<std::int64_t>
                                       DeviceInput& input) {
   for (;;) {
     if (takeBreaks(input)) return InputEvent::Input;
-    if (writeFailed_) return InputEvent::EndOfInput;
+    if (writeError_ != 0) return InputEvent::EndOfInput;
     bool readMore = !endOfInput_;
     switch (piped_.next(kind, deadlineNanos.has_value(), input.bytes)) {
       case PipedKeys::Next::Bytes: return InputEvent::Input;
@@ -395,7 +397,7 @@ InputEvent WindowsTerminal::waitInput(WaitKind kind, std::optional<std::int64_t>
   if (!inputIsConsole_) return waitPiped(kind, deadlineNanos, input);
   for (;;) {
     if (takeBreaks(input)) return InputEvent::Input;
-    if (writeFailed_ || endOfInput_) return InputEvent::EndOfInput;
+    if (writeError_ != 0 || endOfInput_) return InputEvent::EndOfInput;
     const HANDLE handles[2] = {input_, wake_};
     const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, millisecondsUntil(deadlineNanos));
     if (woken == WAIT_TIMEOUT) return InputEvent::Timeout;

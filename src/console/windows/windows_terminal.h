@@ -99,7 +99,7 @@ class WindowsTerminal : public TerminalDevice {
   bool shownKnown_ = false;
   bool noticeShown_ = false;
   bool bellPending_ = false;
-  bool writeFailed_ = false;
+  DWORD writeError_ = 0;  // of a failed write
   bool restored_ = false;
   TextScreen lastScreen_;
   bool haveScreen_ = false;
