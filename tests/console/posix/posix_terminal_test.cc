@@ -1009,6 +1009,60 @@ TEST_F(PseudoTerminal, AnswersTypeNothingWhenEverTheyCome) {
   }
 }
 
+// An answer that a slow link splits after the wait, with gaps far longer
+// than the lone Esc's 25 ms, types nothing; a key typed between its pieces
+// keeps its place, and a lone Esc is still an Esc.
+TEST_F(PseudoTerminal, AnAnswerASlowLinkSplitsTypesNothing) {
+  static constexpr ColorEnvironment kTermAlone{.term = "xterm-256color"};
+  static constexpr std::string_view kAnswer = "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22c";
+  struct Piece {
+    std::chrono::milliseconds at;  // after the query
+    std::string bytes;
+  };
+  const auto byteByByte = [] {
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < kAnswer.size(); ++i) pieces.push_back({300ms + 30ms * i, std::string(1, kAnswer[i])});
+    return pieces;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    Text expected;
+  };
+  const Case cases[] = {
+      {"Esc at 300 ms, the rest at 400 ms", {{300ms, "\x1b"}, {400ms, std::string(kAnswer.substr(1))}}, "Jo"_cp},
+      {"20 bytes at 300 ms, the rest at 330 ms",
+       {{300ms, std::string(kAnswer.substr(0, 20))}, {330ms, std::string(kAnswer.substr(20))}},
+       "Jo"_cp},
+      {"a byte every 30 ms", byteByByte(), "Jo"_cp},
+      {"a key between two answers",
+       {{300ms, std::string(kAnswer.substr(0, 16))}, {400ms, "J"}, {450ms, std::string(kAnswer.substr(16))}},
+       "JJo"_cp},
+      // Esc clears the line: what was typed before it is gone.
+      {"a lone Esc after X", {{300ms, "X"}, {350ms, "\x1b"}, {900ms, std::string(kAnswer)}}, "Jo"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Text expected = c.expected;
+    const pid_t child = spawn([expected] { readNameAndExpect(expected, kTermAlone); });
+    ASSERT_GT(child, 0);
+    std::string shown = readUntil(kTerminalQuery);
+    const auto asked = std::chrono::steady_clock::now();
+    for (const Piece& piece : c.pieces) {
+      std::this_thread::sleep_until(asked + piece.at);
+      ASSERT_EQ(write(master_, piece.bytes.data(), piece.bytes.size()), static_cast<ssize_t>(piece.bytes.size()));
+      shown += drain(1ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(write(master_, "Jo\r", 3), 3);
+    const int status = waitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    shown += drain(50ms);
+    EXPECT_EQ(shown.find("XTerm"), std::string::npos) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.find("379"), std::string::npos) << ::testing::PrintToString(shown);
+  }
+}
+
 TEST(PosixClocks, MonotonicAdvancesAndTimeOfDayIsInRange) {
   PosixMonotonicClock clock;
   const std::int64_t a = clock.nowNanos();
