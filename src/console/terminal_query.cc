@@ -106,7 +106,7 @@ void AnswerHold::step(char c, std::string& out) {
       }
       return;
     case State::Escape:
-      if (c == 'P') return hold(State::String);
+      if (c == 'P') return hold(State::Dcs);
       if (c == '[') return hold(State::Csi);
       return passOn();
     case State::Csi:
@@ -115,6 +115,12 @@ void AnswerHold::step(char c, std::string& out) {
     case State::Parameters:
       if (digit || c == ';') return hold(State::Parameters);
       if (c == 'c') return drop();  // the device attributes, whole
+      return passOn();
+    case State::Dcs:
+      if (c == '>') return hold(State::DcsVersion);
+      return passOn();
+    case State::DcsVersion:
+      if (c == '|') return hold(State::String);
       return passOn();
     case State::String:
       return hold(c == '\x1b' ? State::StringEscape : State::String);

@@ -78,7 +78,7 @@ class TerminalAnswer {
 
 // While the answer may still be coming, after the wait before the first frame
 // (a slow or lossy link splits it, with gaps longer than the lone Esc's
-// 25 ms): holds a sequence that begins as an answer does (DCS: ESC P; CSI >;
+// 25 ms): holds a sequence that begins as an answer does (DCS > |, CSI >,
 // CSI ?) and goes on as one, its bytes at most kGapNanos apart, and drops it
 // whole once it ends (ST, or a final 'c'); anything else passes on as typed,
 // in order. No I/O and no clock: the terminal device says when bytes came.
@@ -98,7 +98,7 @@ class AnswerHold {
   std::string release();
 
  private:
-  enum class State { Idle, Escape, Csi, Parameters, String, StringEscape };
+  enum class State { Idle, Escape, Csi, Parameters, Dcs, DcsVersion, String, StringEscape };
   // One byte; appends to `out` what passes on.
   void step(char c, std::string& out);
 
