@@ -6,7 +6,7 @@ import { cursorAt, drawCursor, drawRow, isCursorShown, openScreen, placeView, re
 import { onScreenKeys } from './on_screen_keys.mjs';
 import { focusGame, keyboard } from './keyboard.mjs';
 import { viewSwitches, waitChanged } from './view.mjs';
-import { careerForGame, careerGameStarts, careerStoreFor, holdCareer } from './career_store.mjs';
+import { careerForGame, careerGameStarts, careerKey, careerStoreFor, holdCareer } from './career_store.mjs';
 import { careerFileButtons } from './career_file.mjs';
 import { announce, screenReaderSwitch } from './screen_reader.mjs';
 import { registerServiceWorker } from './service_worker.mjs';
@@ -72,14 +72,53 @@ const screen = {
   bell: beep,
 };
 
+// The opening's first screen, drawn on a first visit (no career kept) as
+// soon as the page's own script runs, without waiting for the game's code:
+// web/build writes it into index.html from the game's own golden screen.
+// The game takes over from it: its first rows are the same, and its first
+// pause counts from the moment the player saw them.
+const firstFrame = { shownAt: null, same: true, rows: [] };
+function drawFirstFrame() {
+  let kept = null;
+  try {
+    kept = localStorage.getItem(careerKey);
+  } catch {
+    // no storage: nothing kept
+  }
+  const data = document.getElementById('first-frame')?.textContent.trim();
+  if (kept !== null || !data) return;
+  const { rows, colours, cursor } = JSON.parse(data);
+  firstFrame.rows = rows.map((text, y) => [text, Uint8Array.from(colours[y])]);
+  firstFrame.rows.forEach(([text, cells], y) => drawRow(y + 1, text, cells));
+  drawCursor(...cursor);
+  firstFrame.shownAt = performance.now();
+}
+const sameRow = (row, text, colours) => {
+  const [frameText, frameColours] = firstFrame.rows[row - 1] ?? [];
+  return text === frameText && frameColours.every((colour, x) => colour === colours[x]);
+};
+const tookOver = {
+  ...screen,
+  row(row, text, colours) {
+    firstFrame.same &&= sameRow(row, text, colours);
+    screen.row(row, text, colours);
+  },
+};
+
+let games = 0;
 function play() {
   kartovenza.ended = false;
   status.replaceChildren();
   careerGameStarts();
-  resetScreen();
+  // The first game takes over the first frame, where one was drawn.
+  const fromFrame = games === 0 && firstFrame.shownAt !== null;
+  games += 1;
+  if (!fromFrame) resetScreen();
   focusGame();
-  startGame({ screen, career: careerForGame, waited: waitChanged, ended: gameEnded },
-    (error) => { status.textContent = `O jogo não pôde ser carregado: ${error}`; });
+  startGame({
+    screen: fromFrame ? tookOver : screen, career: careerForGame, waited: waitChanged, ended: gameEnded,
+    shownSince: () => (fromFrame && firstFrame.same ? firstFrame.shownAt : null),
+  }, (error) => { status.textContent = `O jogo não pôde ser carregado: ${error}`; });
 }
 
 // The last screen stays; a line under it offers another game.
@@ -100,6 +139,7 @@ careerFileButtons(play, focusGame);
 openScreen();
 viewSwitches(focusGame);
 screenReaderSwitch(focusGame);
+drawFirstFrame();
 await holdCareer(false);
 play();
 registerServiceWorker(inlinedGame);

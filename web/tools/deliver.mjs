@@ -82,6 +82,29 @@ async function servedScript() {
   for (const name of modules) rmSync(join(out, name));
 }
 
+// The opening's first screen, from the game's own golden screen of it
+// (tests/golden, written by the native tests): its 25 rows, a colour byte
+// for each cell as the game hands them to the page, and the cursor; written
+// into index.html, where the page draws it before the game's code has come.
+function firstFrame() {
+  const golden = readFileSync(join(here, '..', '..', 'tests', 'golden', 'menus_logo.txt'), 'utf8').split('\n');
+  const rows = golden.slice(0, 25).map((line) => line.slice(1, -1));
+  const colours = golden.slice(26, 51).map((line) => [...line.slice(1, -1)].map((digit) => parseInt(digit, 16)));
+  for (const line of golden.slice(51)) {
+    const cell = line.match(/^cell (\d+),(\d+) background (\d+)( blink)?$/);
+    if (cell) colours[cell[1] - 1][cell[2] - 1] |= (Number(cell[3]) << 4) | (cell[4] ? 128 : 0);
+  }
+  const [, row, column, shown] = golden.find((line) => line.startsWith('cursor ')).match(/^cursor (\d+),(\d+) (\w+)$/);
+  if (rows.length !== 25 || rows.some((text) => [...text].length !== 80)) throw new Error('menus_logo: not a screen');
+  const frame = JSON.stringify({ rows, colours, cursor: [Number(row), Number(column), shown === 'shown', false] });
+  const index = join(out, 'index.html');
+  const html = readFileSync(index, 'utf8');
+  const place = /(<script type="application\/json" id="first-frame">)[\s\S]*?(<\/script>)/;
+  if (!place.test(html)) throw new Error('index.html has no place for the first frame');
+  // No "<" in the element's text, which could end it early.
+  writeFileSync(index, html.replace(place, (whole, open, close) => `${open}${frame.replace(/</g, '\\u003c')}${close}`));
+}
+
 async function oneFilePage() {
   let html = readFileSync(join(out, 'index.html'), 'utf8');
   html = html.replace(/<style\b([^>]*)>([\s\S]*?)<\/style>/g,
@@ -106,6 +129,8 @@ async function oneFilePage() {
     const text = readFileSync(file, 'utf8').replace(/^\uFEFF/, '').replace(/&/g, '&amp;').replace(/</g, '&lt;');
     return `<details><summary>${words}</summary><pre style="white-space: pre-wrap">${text}</pre></details>`;
   });
+  // The one file carries the game's code: the script that fetches it goes.
+  html = html.replace(/<script data-fetches-game>[\s\S]*?<\/script>\n?/, '');
   const scripts = [];
   for (const match of html.matchAll(/<script\b[^>]*\bsrc\s*=[^>]*>\s*<\/script>/g)) {
     const { src, type } = attributes(match[0]);
@@ -159,6 +184,7 @@ function precompress() {
   }
 }
 
+firstFrame();
 await oneFilePage();
 await servedScript();
 const version = serviceWorker();
