@@ -5,19 +5,30 @@
 // career. Nothing here runs while the game waits: a wait is one pending
 // promise, settled by a key or by one browser timer for its deadline.
 
-// The game's code comes while the page already shows its first screen: its
-// module is imported, not waited for by the page's own script, and its
-// WebAssembly is the response that index.html asked for as it arrived (one
-// fetch, the same in every engine). The game compiles once, and stays
-// compiled, so that playing again starts at once. The one-file page
-// (kartovenza.html, built by web/tools/deliver.mjs) carries it in itself, in
-// base64.
-const gameModule = import('./game.js');
+// The game's code comes while the page already shows its first screen:
+// loadGame() asks for its module and its WebAssembly at once (one fetch of
+// game.wasm, compiled as it streams in, the same in every engine), and the
+// game compiles once, and stays compiled, so that playing again starts at
+// once. The one-file page (kartovenza.html, built by web/tools/deliver.mjs)
+// carries it in itself, in base64.
 export const inlinedGame = globalThis.kartovenzaGame;
-const compiled = inlinedGame
-  ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
-  : WebAssembly.compileStreaming(globalThis.kartovenzaWasm ?? fetch(new URL('game.wasm', import.meta.url)));
-const createGame = (settings) => gameModule.then(({ default: create }) => create(settings));
+let gameModule = null;
+let compiled = null;
+export function loadGame() {
+  gameModule ??= import('./game.js');
+  compiled ??= inlinedGame
+    ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
+    : WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
+}
+// Settles once the game's code has come and compiled (or failed to).
+export const gameLoaded = () => {
+  loadGame();
+  return Promise.allSettled([gameModule, compiled]);
+};
+const createGame = (settings) => {
+  loadGame();
+  return gameModule.then(({ default: create }) => create(settings));
+};
 let loadFailed = () => {};
 function instantiateWasm(imports, receive) {
   compiled

@@ -10,7 +10,8 @@ import { careerForGame, careerGameStarts, careerKey, careerStoreFor, holdCareer 
 import { careerFileButtons } from './career_file.mjs';
 import { announce, screenReaderSwitch } from './screen_reader.mjs';
 import { registerServiceWorker } from './service_worker.mjs';
-import { inlinedGame, startGame, typeBytes, waitKind, waitingForKey } from './game_bridge.mjs';
+import { keepNote, keepNoteRead } from './storage_kept.mjs';
+import { gameLoaded, inlinedGame, loadGame, startGame, typeBytes, waitKind, waitingForKey } from './game_bridge.mjs';
 
 const status = document.getElementById('status');
 const encoder = new TextEncoder();
@@ -48,6 +49,7 @@ let typed = false;
 function typeText(text) {
   if (text === '') return;
   typed = true;
+  keepNoteRead();
   typeBytes(encoder.encode(text));
 }
 
@@ -76,7 +78,8 @@ const screen = {
 // soon as the page's own script runs, without waiting for the game's code:
 // web/build writes it into index.html from the game's own golden screen.
 // The game takes over from it: its first rows are the same, and its first
-// pause counts from the moment the player saw them.
+// pause counts from the moment the player saw them (shownAt: the frame's
+// animation frame, just before the browser paints it).
 const firstFrame = { shownAt: null, same: true, rows: [] };
 function drawFirstFrame() {
   let kept = null;
@@ -86,12 +89,12 @@ function drawFirstFrame() {
     // no storage: nothing kept
   }
   const data = document.getElementById('first-frame')?.textContent.trim();
-  if (kept !== null || !data) return;
+  if (kept !== null || !data) return false;
   const { rows, colours, cursor } = JSON.parse(data);
   firstFrame.rows = rows.map((text, y) => [text, Uint8Array.from(colours[y])]);
   firstFrame.rows.forEach(([text, cells], y) => drawRow(y + 1, text, cells));
   drawCursor(...cursor);
-  firstFrame.shownAt = performance.now();
+  return true;
 }
 const sameRow = (row, text, colours) => {
   const [frameText, frameColours] = firstFrame.rows[row - 1] ?? [];
@@ -132,14 +135,25 @@ function gameEnded() {
   again.focus();  // Enter plays again
 }
 
+// The screen and its view first, and the first frame, painted before the
+// rest of the page is set up; then the game's code is asked for.
+openScreen();
+viewSwitches(focusGame);
+if (drawFirstFrame()) {
+  await new Promise((resolve) => requestAnimationFrame(() => {
+    firstFrame.shownAt = performance.now();
+    setTimeout(resolve);
+  }));
+}
+loadGame();
 onScreenKeys(typeText, focusGame);
 keyboard(typeText, waitKind);
 careerStoreFor(play, focusGame);
 careerFileButtons(play, focusGame);
-openScreen();
-viewSwitches(focusGame);
+keepNote(focusGame);
 screenReaderSwitch(focusGame);
-drawFirstFrame();
 await holdCareer(false);
 play();
-registerServiceWorker(inlinedGame);
+// The worker copies the page's files once the game's code is in: its copy
+// is then a revalidation of what the browser holds, not a second download.
+gameLoaded().then(() => registerServiceWorker(inlinedGame));

@@ -68,7 +68,7 @@ async function bundle(entry, apart = []) {
     },
   };
   const result = await build({
-    entryPoints: [entry], bundle: true, format: 'esm', write: false, charset: 'utf8', logLevel: 'error',
+    entryPoints: [entry], bundle: true, format: 'esm', write: false, charset: 'utf8', logLevel: 'error', minify: true,
     plugins: [keepApart],
   });
   return result.outputFiles[0].text;
@@ -129,8 +129,6 @@ async function oneFilePage() {
     const text = readFileSync(file, 'utf8').replace(/^\uFEFF/, '').replace(/&/g, '&amp;').replace(/</g, '&lt;');
     return `<details><summary>${words}</summary><pre style="white-space: pre-wrap">${text}</pre></details>`;
   });
-  // The one file carries the game's code: the script that fetches it goes.
-  html = html.replace(/<script data-fetches-game>[\s\S]*?<\/script>\n?/, '');
   const scripts = [];
   for (const match of html.matchAll(/<script\b[^>]*\bsrc\s*=[^>]*>\s*<\/script>/g)) {
     const { src, type } = attributes(match[0]);
