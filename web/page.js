@@ -135,19 +135,25 @@ function gameEnded() {
   again.focus();  // Enter plays again
 }
 
-// The screen and its view first, and the first frame, painted before the
-// rest of the page is set up; then the game's code is asked for.
-openScreen();
-viewSwitches(focusGame);
-if (drawFirstFrame()) {
-  await new Promise((resolve) => requestAnimationFrame(() => {
-    firstFrame.shownAt = performance.now();
-    setTimeout(resolve);
-  }));
-}
-loadGame();
+// The keys first, then the view (which fits the screen's cells to the
+// window), and the first frame, painted before the rest of the page is set
+// up (in a tab out of sight, which paints nothing, at once); then the
+// screen follows the window's size, and the game's code is asked for.
 onScreenKeys(typeText, focusGame);
 keyboard(typeText, waitKind);
+viewSwitches(focusGame);
+if (drawFirstFrame()) {
+  if (document.visibilityState === 'visible') {
+    await new Promise((resolve) => requestAnimationFrame(() => {
+      firstFrame.shownAt = performance.now();
+      setTimeout(resolve);
+    }));
+  } else {
+    firstFrame.shownAt = performance.now();
+  }
+}
+openScreen();
+loadGame();
 careerStoreFor(play, focusGame);
 careerFileButtons(play, focusGame);
 keepNote(focusGame);

@@ -332,15 +332,15 @@ try {
   // without the game's code, in turn.
   const runs = 5;
   const [pageFrames, noCodeFrames] = await slowFirstFrames(browser, [server.url, `${yardstickServer.url}no-code.html`], runs);
-  const spread = (times) => `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)} ms`;
-  for (const [visit, said] of [['cold', 'first visit'], ['warm', 'second visit']]) {
+  const spread = (times) => `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)}`;
+  for (const visit of ['cold', 'warm']) {
     const noCode = percentile(noCodeFrames[visit], 50);
     const own = percentile(pageFrames[visit], 50);
-    const label = `web: first frame, ${said}, CPU 4x slower, 150 ms and 1.6 Mbps`;
-    row(`${label}, page without the game's code, median of ${runs} (${spread(noCodeFrames[visit])})`,
-      `${noCode.toFixed(0)} ms`, '(reported)', '-', '-');
-    limitRow(`${label}, the page, median of ${runs} (${spread(pageFrames[visit])})`, own, noCode * 1.2, 'ms',
-      '<= 1.2 x the page without the game\'s code', 0);
+    const label = `web: first frame, ${visit}, CPU 4x slower, 150 ms, 1.6 Mbps`;
+    row(`${label}, page without the game's code`, `${noCode.toFixed(0)} ms (${spread(noCodeFrames[visit])}, median of ${runs})`,
+      '(reported)', '-', '-');
+    row(`${label}, the page`, `${own.toFixed(0)} ms (${spread(pageFrames[visit])}, median of ${runs})`,
+      '<= 1.2 x the page without the game\'s code', (own / noCode).toFixed(2), own <= noCode * 1.2 ? 'ok' : 'MISSED');
   }
 
   // The text's height at the cursor at the title's line prompt, on phones.
