@@ -11,6 +11,7 @@
 #include "race/race_support.h"
 #include "race/race_tables.h"
 #include "race/season_end.h"
+#include "team/catalogue.h"
 #include "team/team_screens.h"
 
 namespace kart {
@@ -238,7 +239,7 @@ TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
   // The title opens the hidden catalogue.
   ASSERT_TRUE(h.runUntil(runTeamMenu, runRaceEntry));
   EXPECT_EQ(h.career.fuel.level, 10.5f);
-  EXPECT_EQ(h.career.money, money);
+  EXPECT_EQ(h.career.money, money + kChampionPrize - partsCatalogue[0].price);  // the Castrol, number 20
 
   // The new season starts again at the first Grand Prix; the input ends at
   // the number of stops.
