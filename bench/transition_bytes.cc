@@ -1,10 +1,12 @@
 // Bytes per screen transition: plays a scripted game headless (title menu,
 // name entry, an answer that matches nothing in the title, main and team
 // menus, then a whole season of races and the start of the next) and costs
-// every frame three ways: what the game's renderer writes, the minimal
-// writer's reference, and what a small curses program writes to show the
-// same screens one after the other. The curses side is the yardstick: any
-// program built on curses gets that much.
+// every frame four ways: what the game's renderer writes, the minimal
+// writer's reference, and what two small curses programs write to show the
+// same screens one after the other, one writing every cell with its colour
+// pair, one erasing and then drawing what is not a blank on black, as most
+// curses programs do. The curses sides are the yardsticks: any program built
+// on curses gets that much.
 //
 // Usage: transition_bytes [--listing FILE] [--curses-log FILE]
 // Prints rows of the budget table: each menu redraw after the unmatched
@@ -312,6 +314,38 @@ int run(const char* cursesLog, const char* listing) {
     rows.push_back(atMost("  above curses: #" + std::to_string(t->index) + " " + t->title + " after " + t->cause,
                           static_cast<double>(t->rendered), static_cast<double>(t->curses), "B",
                           "<= curses (" + std::to_string(t->curses) + " B)"));
+  }
+  // Against the curses program that erases, then draws: reported, with the
+  // worst by bytes more.
+  std::size_t aboveErasing = 0;
+  std::size_t excessErasing = 0;
+  const Transition* worstErasing = nullptr;
+  std::size_t erasingTotal = 0;
+  for (const Transition& t : transitions) {
+    if (t.index == 0) continue;
+    erasingTotal += t.erasing;
+    if (t.rendered <= t.erasing) continue;
+    ++aboveErasing;
+    excessErasing += t.rendered - t.erasing;
+    if (worstErasing == nullptr || t.rendered - t.erasing > worstErasing->rendered - worstErasing->erasing) {
+      worstErasing = &t;
+    }
+  }
+  rows.push_back({"transitions above curses erasing then drawing, terminal known to erase in black",
+                  std::to_string(aboveErasing) + later + ", " + std::to_string(excessErasing) + " B more",
+                  "(reported)", "-", Verdict::Reported});
+  if (worstErasing != nullptr) {
+    const Transition& t = *worstErasing;
+    rows.push_back({"  most above it: #" + std::to_string(t.index) + " " + t.title + " after " + t.cause,
+                    std::to_string(t.rendered) + " B", "(reported) curses erasing " + std::to_string(t.erasing) + " B",
+                    fixed(static_cast<double>(t.rendered) / static_cast<double>(t.erasing), 2), Verdict::Reported});
+  }
+  {
+    std::size_t renderedLater = 0;
+    for (const Transition& t : transitions) renderedLater += t.index == 0 ? 0 : t.rendered;
+    rows.push_back({"later transitions, all " + std::to_string(transitions.size() - 1) + ", against curses erasing then drawing",
+                    std::to_string(renderedLater) + " B", "(reported) curses erasing " + std::to_string(erasingTotal) + " B",
+                    fixed(static_cast<double>(renderedLater) / static_cast<double>(erasingTotal), 2), Verdict::Reported});
   }
   rows.push_back({"transitions above curses, terminal not known (blanks written)",
                   std::to_string(aboveUnknown) + later + ", " + std::to_string(excessUnknown) + " B more",
