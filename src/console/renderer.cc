@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <map>
 
+#include "console/device_policy.h"
 #include "console/escape_sequences.h"
 
 namespace kart {
@@ -309,6 +310,29 @@ void Renderer::blankBeyondScreen(std::string& out) {
     // terminals: the next move is absolute.
     cursor_.reset();
   }
+}
+
+std::string Renderer::smallWindowNotice() const {
+  std::string out = blankColors();
+  out += escape::kHomeAndErase;
+  out += escape::kCursorHidden;
+  // Word-wrapped by hand (autowrap is off), and, where an erase does not
+  // paint black, the cells around it written, up to the bound.
+  const std::vector<std::string> lines = smallWindowNoticeLines(windowRows_, windowColumns_);
+  const bool padded = erase_ == EraseFill::DefaultBackground;
+  const int paintedRows = padded ? std::min(windowRows_, kBlackRowsBound) : 0;
+  const std::size_t paintedColumns = static_cast<std::size_t>(std::min(windowColumns_, kBlackColumnsBound));
+  const int lastRow = std::max(static_cast<int>(lines.size()), paintedRows);
+  for (int row = 1; row <= lastRow; ++row) {
+    const std::string_view text =
+        row <= static_cast<int>(lines.size()) ? std::string_view(lines[static_cast<std::size_t>(row - 1)]) : "";
+    const bool pad = row <= paintedRows && text.size() < paintedColumns;
+    if (text.empty() && !pad) continue;
+    escape::appendCursorPosition(out, row, 1);
+    out += text;
+    if (pad) out.append(paintedColumns - text.size(), ' ');
+  }
+  return out;
 }
 
 int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int column) {

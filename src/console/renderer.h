@@ -82,6 +82,12 @@ std::optional<EraseFill> eraseFillFromEnvironment(const ColorEnvironment& enviro
 // variable inherited from the terminal around them notwithstanding.
 EraseFill eraseFillFor(const ColorEnvironment& environment, const TerminalAnswer& answer = {});
 
+// Where an erase leaves the terminal's own background, how much of a window
+// beyond the 80x25 screen is painted black; past it the terminal's own
+// background stays, so that no window, however large, costs more to draw.
+inline constexpr int kBlackRowsBound = 100;
+inline constexpr int kBlackColumnsBound = 256;
+
 class Renderer {
  public:
   explicit Renderer(ColorMode colors = ColorMode::Standard16, CursorStyle cursorStyle = CursorStyle::Decscusr,
@@ -102,6 +108,11 @@ class Renderer {
     windowRows_ = rows;
     windowColumns_ = columns;
   }
+  // What the window shows while it is too small for the screen: the notice
+  // in light grey on black, the cursor hidden. Where an erase leaves the
+  // terminal's own background, the cells around the text are painted black,
+  // up to kBlackRowsBound rows and kBlackColumnsBound columns.
+  std::string smallWindowNotice() const;
   // The sequence that gives the cursor back the terminal's default shape.
   std::string_view defaultCursorShape() const;
   // The colours of a blank cell (light grey on black), from any colours.

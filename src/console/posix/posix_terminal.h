@@ -43,10 +43,6 @@ void openStandardDescriptors();
 
 class PosixTerminal : public TerminalDevice {
  public:
-  // Shown instead of the screen while the window is smaller than 80x25, with
-  // the window's size below it ("Agora ela tem 80 colunas e 24 linhas.").
-  static constexpr std::string_view kSmallWindowNotice =
-      "Aumente a janela para pelo menos 80 colunas e 25 linhas.";
   // The exit status after a write failed.
   static constexpr int kExitOutputFailed = 1;
 
@@ -129,7 +125,6 @@ class PosixTerminal : public TerminalDevice {
   std::size_t readBefore(std::int64_t deadline, char* buffer, std::size_t size);
   void readWindowSize();
   bool windowTooSmall() const;
-  std::string smallWindowNotice() const;
   void repaint();
   void writeAll(std::string_view bytes);
 
