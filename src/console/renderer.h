@@ -143,6 +143,10 @@ class Renderer {
   // what the window's erase left. `restTried`: the erase of the rest of the
   // screen was weighed already.
   void writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried);
+  // For a screen that changes nearly everywhere: writes the shorter of its
+  // changes and an erase of the screen followed by its cells. Says false,
+  // writing nothing, where it did not weigh the two.
+  bool redrawFromClear(std::string& out, const Cells& next);
   // Where the erase paints the background in force: clears the changed
   // blanks from (row, column) on with an erase where that is shorter than
   // writing them, and says up to which column of the row it dealt with them.
@@ -172,6 +176,8 @@ class Renderer {
   EraseFill erase_;
   bool known_ = false;  // whether shown_ and the fields below describe the terminal
   Cells shown_{};
+  // The blank an erase of the whole window is done in.
+  ScreenCell clearedTo_{};
   // What the terminal is known to be in; nullopt where it is not known.
   std::optional<Place> cursor_;
   std::optional<Attributes> attributes_;

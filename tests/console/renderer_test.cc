@@ -190,6 +190,7 @@ TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
   const Case cases[] = {
       {"EndOfALine", [&](TextScreen& s) { text(s, 4, 10, std::string(70, ' ')); }, "\x1b[K"},
       {"InsideALine", [&](TextScreen& s) { text(s, 6, 5, std::string(40, ' ')); }, "\x1b[40X"},
+      {"StartOfALine", [&](TextScreen& s) { text(s, 10, 1, std::string(30, ' ')); }, "\x1b[1K"},
       {"RestOfTheScreen", [](TextScreen& s) { s.clearScreen(); }, "\x1b[J"},
       {"InABlue", [&](TextScreen& s) { text(s, 8, 1, std::string(80, ' '), Color::Blue); }, "\x1b[44m\x1b[K"},
   };
@@ -213,6 +214,37 @@ TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
       } else {
         EXPECT_FALSE(erased) << ::testing::PrintToString(out);
       }
+    }
+  }
+}
+
+// A screen that changes nearly everywhere is cleared and drawn where that is
+// shorter than writing its changes: in the commonest blank of the new screen.
+TEST(Renderer, AScreenChangedEverywhereIsClearedThenDrawn) {
+  TextScreen before;
+  before.showCursor(false);
+  before.setColors(Color::Yellow, Color::Blue);
+  for (int row = 1; row <= 25; ++row) {
+    before.moveCursor(row, 1);
+    before.printText(Text(79, static_cast<std::uint8_t>('a' + row % 26)), false);
+  }
+  TextScreen after;
+  after.showCursor(false);
+  after.setColors(Color::Green, Color::Black);
+  after.clearScreen();
+  after.moveCursor(12, 30);
+  after.printText("Manager Ana"_cp, false);
+  for (const Terminal& terminal : {kBce, kNoBce}) {
+    SCOPED_TRACE(terminal.name);
+    Renderer r(ColorMode::Standard16, CursorStyle::Decscusr, terminal.erase);
+    VtInterpreter vt(25, 80);
+    feedAs(terminal, vt, r.render(before));
+    const std::string out = r.render(after);
+    vt.feed(out);
+    expectShows(vt, after, ColorMode::Standard16);
+    if (terminal.erase == EraseFill::CurrentBackground) {
+      EXPECT_NE(out.find("\x1b[J"), std::string::npos) << ::testing::PrintToString(out);
+      EXPECT_LT(out.size(), 40u) << ::testing::PrintToString(out);
     }
   }
 }
@@ -485,6 +517,10 @@ TEST_P(RandomEdits, StayInStepWithTheTerminal) {
       for (int i = 0; i < length; ++i) screen.putChar(static_cast<std::uint8_t>(random() % 256));
     }
     if (random() % 7 == 0) screen.newLine();
+    if (round % 37 == 36) {  // the whole screen changes: cleared in its new blank, then drawn
+      screen.setColors(static_cast<Color>(random() % 16), static_cast<Color>(random() % 8), false);
+      screen.clearScreen();
+    }
     screen.showCursor(random() % 2 == 0);
     screen.setCursorShape(random() % 2 == 0 ? CursorShape::Underline : CursorShape::HalfBlock);
     screen.setLegendShown(random() % 5 == 0);
