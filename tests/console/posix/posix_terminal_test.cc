@@ -441,7 +441,12 @@ TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
       }
       all += drain(20ms);
       ASSERT_TRUE(WIFEXITED(status)) << status;
-      EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the peak resident size grew by 512 KiB or more";
+      // AddressSanitizer's quarantine keeps what is freed: the peak means
+      // something only without it.
+      if (!kSanitizerReportsFaults) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the peak resident size grew by 512 KiB or more";
+      }
+      EXPECT_NE(WEXITSTATUS(status), 2) << "the window's size could not be set";
       // Every frame after a resize starts by erasing the window.
       for (std::size_t at = 0, next; at < all.size(); at = next) {
         next = std::min(all.find("\x1b[2J", at + 1), all.size());
