@@ -305,8 +305,10 @@ void Renderer::clearWindow(std::string& out) {
 }
 
 void Renderer::blankBeyondScreen(std::string& out) {
-  const int rows = windowRows_;
-  const int columns = windowColumns_;
+  // Up to the bound: past it the terminal's own background stays, so that
+  // no window, however large, costs more than that.
+  const int rows = std::min(windowRows_, kBlackRowsBound);
+  const int columns = std::min(windowColumns_, kBlackColumnsBound);
   if (rows <= kRows && columns <= kColumns) return;
   for (int row = 1; row <= rows; ++row) {
     const int first = row <= kRows ? kColumns + 1 : 1;

@@ -687,5 +687,51 @@ TEST(TerminalAnswer, ReadsTheVersionTheIdentityAndTheEnd) {
   EXPECT_FALSE(keys.complete());
 }
 
+// While an answer may still come: what begins and goes on as one is held
+// and dropped whole, whatever the pieces; keys pass on at once and in
+// order; a held beginning that goes on otherwise, or stops for longer than
+// the gap, was typed.
+TEST(AnswerHold, DropsAnswersWholeAndPassesKeysInOrder) {
+  constexpr std::int64_t ms = 1'000'000;
+  struct Read {
+    std::int64_t at;
+    std::string_view bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Read> reads;
+    std::string passed;  // after a release at the end
+  };
+  const Case cases[] = {
+      {"whole", {{0, "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1c"}}, ""},
+      {"split in every sequence",
+       {{0, "\x1b"}, {100 * ms, "P>|XT"}, {200 * ms, "erm\x1b"}, {300 * ms, "\\\x1b[>4"}, {400 * ms, "1;0c\x1b[?6"}, {500 * ms, "4c"}},
+       ""},
+      {"keys around and between", {{0, "a\x1bP>|x\x1b\\b\x1b[?1"}, {100 * ms, ";2cc"}}, "abc"},
+      {"arrows and Alt+P pass at once", {{0, "\x1b[A\x1b[?25h\x1bPx\x1bOQ"}}, "\x1b[A\x1b[?25h\x1bPx\x1bOQ"},
+      {"a lone Esc, then an answer after the gap", {{0, "\x1b"}, {300 * ms, "\x1b[?1c"}}, "\x1b"},
+      {"a beginning that stops for longer than the gap", {{0, "\x1b[?6"}, {260 * ms, "4c"}}, "\x1b[?64c"},
+      {"a final other than c", {{0, "\x1b[>1;2"}, {10 * ms, "q"}}, "\x1b[>1;2q"},
+      {"a DCS that is no version", {{0, "\x1bP1$r"}}, "\x1bP1$r"},
+      {"a held Esc released by the next key", {{0, "\x1b"}, {10 * ms, "x"}}, "\x1bx"},
+  };
+  for (const Case& c : cases) {
+    AnswerHold hold;
+    std::string passed;
+    for (const Read& read : c.reads) passed += hold.feed(read.bytes, read.at);
+    passed += hold.release();
+    EXPECT_EQ(passed, c.passed) << c.name;
+  }
+
+  // A string longer than any answer is no answer: it passes on.
+  AnswerHold hold;
+  const std::string endless = "\x1bP>|" + std::string(AnswerHold::kLongest, 'x');
+  EXPECT_EQ(hold.feed(endless, 0), endless);
+  EXPECT_FALSE(hold.deadline());
+  // The deadline is the gap after the last byte of what is held.
+  EXPECT_EQ(hold.feed("\x1b[", 5 * ms), "");
+  EXPECT_EQ(hold.deadline(), 5 * ms + AnswerHold::kGapNanos);
+}
+
 }  // namespace
 }  // namespace kart
