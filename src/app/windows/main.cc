@@ -11,8 +11,9 @@
 
 #include "app/command_line.h"
 #include "app/game_loop.h"
-#include "app/posix/career_saved_in_file.h"
+#include "app/career_saved_in_file.h"
 #include "app/windows/save_guard.h"
+#include "app/windows/windows_career_file.h"
 #include "app/windows/windows_text.h"
 #include "career/career_state.h"
 #include "console/console.h"
@@ -87,7 +88,7 @@ int main() {
   const bool ownWindow = consoleIsOwnWindow();
   std::optional<kart::CareerSavedInFile> saved;
   if (line.careerPath) {
-    kart::CareerSavedInFile::Opened opened = kart::CareerSavedInFile::open(*line.careerPath);
+    kart::CareerSavedInFile::Opened opened = kart::CareerSavedInFile::open(kart::openCareerFile(*line.careerPath));
     if (!opened.saved) {
       printError("kartovenza: " + opened.error + "\n");
       if (ownWindow) waitForAKey();
@@ -108,12 +109,7 @@ int main() {
   kart::Console console(terminal, clock, timeOfDay);
   kart::CareerState career;
   const int status = saved ? saved->play(console) : kart::runGame(console, career);
-  const std::string note = saved ? saved->endNote() : std::string();
-  if (!note.empty()) kart::showEndNote(console.screen(), note);
-  const int exitStatus = terminal.finish(console.screen(), status);
-  if (!note.empty()) {
-    printError(note + "\n");
-    if (ownWindow) waitForAKey();
-  }
-  return saved ? saved->exitStatus(exitStatus) : exitStatus;
+  const int exitStatus = kart::finishRun(terminal, console.screen(), saved ? &*saved : nullptr, status);
+  if (saved && !saved->endNote().empty() && ownWindow) waitForAKey();
+  return exitStatus;
 }

@@ -97,7 +97,8 @@ TimeOfDay PosixTimeOfDayClock::now() {
 // --- Set-up and restore -------------------------------------------------------
 
 PosixTerminal::PosixTerminal()
-    : PosixTerminal(STDIN_FILENO, STDOUT_FILENO, rendererFor(processColorEnvironment(isLinuxConsole(STDIN_FILENO))),
+    : PosixTerminal(STDIN_FILENO, STDOUT_FILENO,
+                    rendererFor(processColorEnvironment(isLinuxConsole(STDIN_FILENO))),
                     processColorEnvironment(isLinuxConsole(STDIN_FILENO))) {}
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer,
@@ -216,17 +217,27 @@ void PosixTerminal::askTheTerminal() {
   posix::expectAnswer(true);
   writeAll(kTerminalQuery);
   TerminalAnswer answer;
-  const std::int64_t deadline = monotonicNanos() + kAnswerWaitNanos;
+  AnswerHold hold;
+  const std::int64_t askedAt = monotonicNanos();
+  const std::int64_t deadline = askedAt + kAnswerWaitNanos;
   while (writeError_ == 0 && !answer.complete() && monotonicNanos() < deadline) {
     char buffer[512];
     const std::size_t n = readBefore(deadline, buffer, sizeof buffer);
     if (n == 0) break;  // an end of input is found again by the next wait
     const std::string_view received(buffer, n);
     answer.read(received);
-    typedAhead_ += received;  // the key decoder drops the answers in it
+    // Keys typed meanwhile wait, up to a limit; the answers are dropped.
+    const std::string keys = hold.feed(received, monotonicNanos());
+    typedAhead_.append(keys, 0, kTypedAheadLimit - std::min(typedAhead_.size(), kTypedAheadLimit));
   }
   renderer_.setEraseFill(eraseFillFor(asked, answer));
-  if (!answer.complete() && writeError_ == 0) lateAnswer_ = answer;
+  if (!answer.complete() && writeError_ == 0) {
+    lateAnswer_ = answer;
+    answerHold_ = hold;
+    answerExpectedUntil_ = askedAt + kAnswerExpectedNanos;
+  } else {
+    typedAhead_ += hold.release();
+  }
   posix::expectAnswer(lateAnswer_.has_value());
 }
 
@@ -237,6 +248,18 @@ void PosixTerminal::noteLateAnswer(std::string_view received) {
     lateAnswer_.reset();
     posix::expectAnswer(false);
   }
+}
+
+std::string PosixTerminal::throughAnswerHold(std::string_view received) {
+  if (!answerHold_) return std::string(received);
+  const std::int64_t now = monotonicNanos();
+  std::string keys = answerHold_->feed(received, now);
+  // A sequence begun in time may go on past it, a byte at a time.
+  if (!lateAnswer_ || (now >= answerExpectedUntil_ && !answerHold_->deadline())) {
+    keys += answerHold_->release();
+    answerHold_.reset();
+  }
+  return keys;
 }
 
 void PosixTerminal::awaitLateAnswer() {
@@ -291,6 +314,7 @@ void PosixTerminal::restore() {
 
   std::string last;
   if (bellPending_) last += '\a';
+  if (repaintPending_) renderer_.invalidate();  // the window changed since the last frame
   if (haveScreen_ && !windowTooSmall()) last += renderer_.render(finalScreen(lastScreen_));
   giveTerminalBack(last);
   posix::disarmSignals();
@@ -330,6 +354,11 @@ void PosixTerminal::present(const TextScreen& screen) {
   haveScreen_ = true;
   // Not drawn now is drawn whole once the terminal is back.
   if (!mayDraw()) return;
+  // After a resize, the whole screen as soon as the gap allows.
+  if (repaintPending_) {
+    if (monotonicNanos() >= nextResizeRepaint_) repaintForResize();
+    return;
+  }
   std::string out;
   if (bellPending_) out += '\a';
   bellPending_ = false;
@@ -365,7 +394,18 @@ bool PosixTerminal::windowTooSmall() const { return kart::windowTooSmall(windowR
 void PosixTerminal::repaint() {
   renderer_.invalidate();
   noticeShown_ = false;
+  repaintPending_ = false;
   if (haveScreen_) present(lastScreen_);
+}
+
+void PosixTerminal::repaintForResize() {
+  const std::int64_t now = monotonicNanos();
+  if (now < nextResizeRepaint_) {
+    repaintPending_ = true;
+    return;
+  }
+  nextResizeRepaint_ = now + kResizeRepaintGapNanos;
+  repaint();
 }
 
 // --- Input and events ---------------------------------------------------------
@@ -395,7 +435,7 @@ void PosixTerminal::handleSignals() {
     takeTerminal();
   } else if (events.resize) {
     readWindowSize();
-    repaint();
+    repaintForResize();
   }
 }
 
@@ -448,10 +488,26 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
     // so the keys already read are answered first; only a wait for a key
     // that can never come ends.
     if (endOfInput_ && !deadlineNanos) return InputEvent::EndOfInput;
+    // What the answer hold kept goes out as keys once nothing followed it.
+    const std::int64_t holdDeadline = answerHold_ ? answerHold_->deadline().value_or(-1) : -1;
+    if (holdDeadline >= 0 && holdDeadline <= monotonicNanos()) {
+      bytes += answerHold_->release();
+      if (!bytes.empty()) return InputEvent::Input;
+      continue;
+    }
+    if (repaintPending_) repaintForResize();
     int timeoutMillis = -1;
     if (deadlineNanos) {
       if (*deadlineNanos <= monotonicNanos()) return InputEvent::Timeout;
       timeoutMillis = millisecondsUntil(*deadlineNanos);
+    }
+    if (repaintPending_) {
+      const int repaintMillis = millisecondsUntil(nextResizeRepaint_);
+      timeoutMillis = timeoutMillis < 0 ? repaintMillis : std::min(timeoutMillis, repaintMillis);
+    }
+    if (holdDeadline >= 0) {
+      const int holdMillis = millisecondsUntil(holdDeadline);
+      timeoutMillis = timeoutMillis < 0 ? holdMillis : std::min(timeoutMillis, holdMillis);
     }
     // poll() skips a negative descriptor: after the end only signals wake it.
     const int wakeFd = posix::signalWakeFd();
@@ -475,7 +531,9 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
         continue;
       }
       noteLateAnswer(received);
-      bytes += received;
+      const std::string keys = throughAnswerHold(received);
+      if (keys.empty()) continue;  // all of it held, or an answer dropped
+      bytes += keys;
       return InputEvent::Input;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -19,6 +19,7 @@
 #include "console/platform.h"
 #include "console/renderer.h"
 #include "console/terminal_modes.h"
+#include "console/terminal_query.h"
 #include "console/text_screen.h"
 
 namespace kart {
@@ -49,6 +50,16 @@ class PosixTerminal : public TerminalDevice {
   // How long the terminal is given to answer the query before the first
   // frame. An answer that comes later is dropped by the key decoder.
   static constexpr std::int64_t kAnswerWaitNanos = 200'000'000;
+  // How long after the query an answer that has not come in full is still
+  // expected: a sequence that begins as one within it, and goes on as one,
+  // is held and dropped, not typed (AnswerHold).
+  static constexpr std::int64_t kAnswerExpectedNanos = 2'000'000'000;
+  // The most bytes kept of what is typed during the wait for the answer.
+  static constexpr std::size_t kTypedAheadLimit = 16384;
+  // The shortest time between two repaints for resizes: a window dragged
+  // to a new size, or changed a thousand times a second, costs at most one
+  // repaint in that time, the last size's coming at its end.
+  static constexpr std::int64_t kResizeRepaintGapNanos = 10'000'000;
   // How long the terminal is given at the end, or before a suspend, to
   // finish an answer that has not come in full, so that it reaches no shell.
   static constexpr std::int64_t kLateAnswerWaitNanos = 250'000'000;
@@ -117,6 +128,9 @@ class PosixTerminal : public TerminalDevice {
   void askTheTerminal();
   // Follows an answer that came late in what is read, until it is complete.
   void noteLateAnswer(std::string_view received);
+  // What of the bytes received passes on as keys while an answer may still
+  // be coming; all of them once none is expected.
+  std::string throughAnswerHold(std::string_view received);
   // Reads and drops input until a late answer is complete, for at most
   // kLateAnswerWaitNanos.
   void awaitLateAnswer();
@@ -126,6 +140,8 @@ class PosixTerminal : public TerminalDevice {
   void readWindowSize();
   bool windowTooSmall() const;
   void repaint();
+  // A repaint for a resize: now, or at the end of the gap since the last.
+  void repaintForResize();
   void writeAll(std::string_view bytes);
 
   int input_;
@@ -143,13 +159,17 @@ class PosixTerminal : public TerminalDevice {
   bool foregroundUnsure_ = false;  // the foreground may have changed hands since it was last asked
   bool woken_ = false;             // poll() found the signals' wake pipe readable
   bool endOfInput_ = false;
-  PipedKeys piped_;  // input that is not a terminal, read ahead of the game
+  PipedKeys piped_;                                   // input that is not a terminal, read ahead of the game
   std::optional<ColorEnvironment> askedEnvironment_;  // not asked yet, and to be
   std::string typedAhead_;                            // read while waiting for the answer
   std::optional<TerminalAnswer> lateAnswer_;          // an answer not yet complete after the wait
+  std::optional<AnswerHold> answerHold_;              // while an answer may still be coming
+  std::int64_t answerExpectedUntil_ = 0;
   bool bellPending_ = false;
   bool noticeShown_ = false;
-  int windowRows_ = 0;  // 0 while the size is not known
+  bool repaintPending_ = false;         // a resize's repaint waits for the gap's end
+  std::int64_t nextResizeRepaint_ = 0;  // when the gap ends
+  int windowRows_ = 0;                  // 0 while the size is not known
   int windowColumns_ = 0;
   TextScreen lastScreen_;
   bool haveScreen_ = false;

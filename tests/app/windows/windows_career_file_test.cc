@@ -1,7 +1,7 @@
 // The career file with Win32 calls, under Wine in CI: the same rules as on
 // POSIX (locked for a whole run, saved whole, refused when unusable), with
 // names in any language.
-#include "app/posix/locked_career_file.h"
+#include "app/windows/windows_career_file.h"
 
 #include <windows.h>
 
@@ -15,7 +15,7 @@
 namespace kart {
 namespace {
 
-class WindowsCareerFile : public ::testing::Test {
+class CareerFileOnWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     wchar_t base[MAX_PATH];
@@ -56,10 +56,10 @@ class WindowsCareerFile : public ::testing::Test {
   std::string folder_;
 };
 
-TEST_F(WindowsCareerFile, ANewFileIsCreatedSavedWholeAndReadBack) {
+TEST_F(CareerFileOnWindows, ANewFileIsCreatedSavedWholeAndReadBack) {
   const std::string name = path("carreira-çãé-日本語.txt");  // a name in any language
   {
-    LockedCareerFile::Opened opened = LockedCareerFile::open(name);
+    WindowsCareerFile::Opened opened = WindowsCareerFile::open(name);
     ASSERT_TRUE(opened.file) << opened.error;
     EXPECT_EQ(opened.file->text(), "");
     ASSERT_TRUE(opened.file->save("first\n")) << opened.file->error();
@@ -67,27 +67,27 @@ TEST_F(WindowsCareerFile, ANewFileIsCreatedSavedWholeAndReadBack) {
   }
   EXPECT_NE(GetFileAttributesW(utf16(name).c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(filesInFolder(), 1);  // no temporary file left beside it
-  LockedCareerFile::Opened again = LockedCareerFile::open(name);
+  WindowsCareerFile::Opened again = WindowsCareerFile::open(name);
   ASSERT_TRUE(again.file) << again.error;
   EXPECT_EQ(again.file->text(), "second\n");
 }
 
-TEST_F(WindowsCareerFile, ASecondGameIsRefusedAlsoAfterASave) {
-  LockedCareerFile::Opened first = LockedCareerFile::open(path("c.txt"));
+TEST_F(CareerFileOnWindows, ASecondGameIsRefusedAlsoAfterASave) {
+  WindowsCareerFile::Opened first = WindowsCareerFile::open(path("c.txt"));
   ASSERT_TRUE(first.file) << first.error;
-  LockedCareerFile::Opened second = LockedCareerFile::open(path("c.txt"));
+  WindowsCareerFile::Opened second = WindowsCareerFile::open(path("c.txt"));
   EXPECT_FALSE(second.file);
   EXPECT_NE(second.error.find("in use by another game"), std::string::npos) << second.error;
   ASSERT_TRUE(first.file->save("saved\n")) << first.file->error();
-  LockedCareerFile::Opened third = LockedCareerFile::open(path("c.txt"));
+  WindowsCareerFile::Opened third = WindowsCareerFile::open(path("c.txt"));
   EXPECT_FALSE(third.file);
   EXPECT_NE(third.error.find("in use by another game"), std::string::npos) << third.error;
 }
 
-TEST_F(WindowsCareerFile, AFileThatCannotBeKeptIsRefusedUnchanged) {
+TEST_F(CareerFileOnWindows, AFileThatCannotBeKeptIsRefusedUnchanged) {
   const std::string readOnly = path("read-only.txt");
   {
-    LockedCareerFile::Opened made = LockedCareerFile::open(readOnly);
+    WindowsCareerFile::Opened made = WindowsCareerFile::open(readOnly);
     ASSERT_TRUE(made.file) << made.error;
     ASSERT_TRUE(made.file->save("kept\n"));
   }
@@ -102,34 +102,34 @@ TEST_F(WindowsCareerFile, AFileThatCannotBeKeptIsRefusedUnchanged) {
       {path("missing-folder\\c.txt"), ": "},
   };
   for (const auto& c : cases) {
-    LockedCareerFile::Opened opened = LockedCareerFile::open(c.file);
+    WindowsCareerFile::Opened opened = WindowsCareerFile::open(c.file);
     EXPECT_FALSE(opened.file) << c.file;
     EXPECT_NE(opened.error.find(c.told), std::string::npos) << opened.error;
   }
 }
 
 // A save whose writing fails keeps the old text and leaves nothing behind.
-ssize_t failingWrite(int, const void*, std::size_t) {
+long long failingWrite(int, const void*, std::size_t) {
   errno = ERROR_DISK_FULL;
   return -1;
 }
 int flushNothing(int) { return 0; }
 int replaceNothing(const char*, const char*) { return 0; }
 
-TEST_F(WindowsCareerFile, AFailedSaveIsToldAndKeepsTheOldText) {
+TEST_F(CareerFileOnWindows, AFailedSaveIsToldAndKeepsTheOldText) {
   const std::string name = path("full.txt");
   {
-    LockedCareerFile::Opened made = LockedCareerFile::open(name);
+    WindowsCareerFile::Opened made = WindowsCareerFile::open(name);
     ASSERT_TRUE(made.file);
     ASSERT_TRUE(made.file->save("old\n"));
   }
-  LockedCareerFile::Opened opened = LockedCareerFile::open(name, {failingWrite, flushNothing, replaceNothing});
+  WindowsCareerFile::Opened opened = WindowsCareerFile::open(name, {failingWrite, flushNothing, replaceNothing});
   ASSERT_TRUE(opened.file) << opened.error;
   EXPECT_FALSE(opened.file->save("new\n"));
   EXPECT_NE(opened.file->error().find("(writing)"), std::string::npos) << opened.file->error();
   EXPECT_EQ(filesInFolder(), 1);
   opened.file.reset();
-  LockedCareerFile::Opened again = LockedCareerFile::open(name);
+  WindowsCareerFile::Opened again = WindowsCareerFile::open(name);
   ASSERT_TRUE(again.file);
   EXPECT_EQ(again.file->text(), "old\n");
 }

@@ -8,7 +8,7 @@
 // replace and the new lock lets no second game in, the run also holds a
 // mutex named after the file's full path. Paths are UTF-8 here and UTF-16
 // for Windows.
-#include "app/posix/locked_career_file.h"
+#include "app/windows/windows_career_file.h"
 
 #include <windows.h>
 
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <cerrno>
 #include <cstdint>
 
@@ -158,14 +159,14 @@ void removeLeftovers(const std::string& path) {
   FindClose(search);
 }
 
-ssize_t writeCall(int fd, const void* data, std::size_t size) {
+long long writeCall(int fd, const void* data, std::size_t size) {
   DWORD written = 0;
   const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 20));
   if (WriteFile(handleOf(fd), data, chunk, &written, nullptr) == 0) {
     errno = static_cast<int>(GetLastError());
     return -1;
   }
-  return static_cast<ssize_t>(written);
+  return static_cast<long long>(written);
 }
 
 int flushCall(int fd) {
@@ -192,9 +193,9 @@ int replaceCall(const char* from, const char* to) {
 
 void stopSaves() { EnterCriticalSection(&saving()); }
 
-SaveCalls posixSaveCalls() { return {writeCall, flushCall, replaceCall}; }
+WindowsSaveCalls windowsSaveCalls() { return {writeCall, flushCall, replaceCall}; }
 
-LockedCareerFile::Opened LockedCareerFile::open(const std::string& given, SaveCalls calls) {
+WindowsCareerFile::Opened WindowsCareerFile::open(const std::string& given, WindowsSaveCalls calls) {
   const std::string name = escapedForMessage(given);
   auto failure = [&](const std::string& what) { return Opened{std::nullopt, name + ": " + what}; };
   const std::wstring wide = utf16(given);
@@ -251,13 +252,14 @@ LockedCareerFile::Opened LockedCareerFile::open(const std::string& given, SaveCa
   if (fd < 0) return refuseHeld(reason(ERROR_TOO_MANY_OPEN_FILES));
   careerMutexes()[fd] = mutex;
   removeLeftovers(given);
-  return Opened{LockedCareerFile(name, given, fd, std::move(text), calls), {}};
+  return Opened{WindowsCareerFile(name, given, fd, std::move(text), calls), {}};
 }
 
-LockedCareerFile::LockedCareerFile(std::string name, std::string path, int fd, std::string text, SaveCalls calls)
+WindowsCareerFile::WindowsCareerFile(std::string name, std::string path, int fd, std::string text,
+                                     WindowsSaveCalls calls)
     : name_(std::move(name)), path_(std::move(path)), fd_(fd), text_(std::move(text)), calls_(calls) {}
 
-LockedCareerFile::LockedCareerFile(LockedCareerFile&& other) noexcept
+WindowsCareerFile::WindowsCareerFile(WindowsCareerFile&& other) noexcept
     : name_(std::move(other.name_)),
       path_(std::move(other.path_)),
       fd_(other.fd_),
@@ -267,7 +269,7 @@ LockedCareerFile::LockedCareerFile(LockedCareerFile&& other) noexcept
   other.fd_ = -1;
 }
 
-LockedCareerFile::~LockedCareerFile() {
+WindowsCareerFile::~WindowsCareerFile() {
   if (fd_ < 0) return;
   _close(fd_);
   if (const auto held = careerMutexes().find(fd_); held != careerMutexes().end()) {
@@ -276,12 +278,12 @@ LockedCareerFile::~LockedCareerFile() {
   }
 }
 
-bool LockedCareerFile::fail(const std::string& step) {
+bool WindowsCareerFile::fail(const std::string& step) {
   error_ = "career not saved to " + name_ + ": " + reason(static_cast<DWORD>(errno)) + " (" + step + ")";
   return false;
 }
 
-bool LockedCareerFile::save(std::string_view text) {
+bool WindowsCareerFile::save(std::string_view text) {
   const SaveUnderWay underWay;
   std::string temporary;
   DWORD error = 0;
@@ -298,16 +300,16 @@ bool LockedCareerFile::save(std::string_view text) {
     return fail(step);
   };
   for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = calls_.write(fd, text.data() + done, text.size() - done);
+    const long long n = calls_.write(fd, text.data() + done, text.size() - done);
     if (n <= 0) {
       if (n == 0) errno = ERROR_DISK_FULL;
       return abandon("writing");
     }
     done += static_cast<std::size_t>(n);
   }
-  if (calls_.fsync(fd) != 0) return abandon("flushing");
+  if (calls_.flush(fd) != 0) return abandon("flushing");
   _close(fd);  // ReplaceFileW takes only a closed file
-  if (calls_.rename(temporary.c_str(), path_.c_str()) != 0) {
+  if (calls_.replace(temporary.c_str(), path_.c_str()) != 0) {
     const int saved = errno;
     DeleteFileW(utf16(temporary).c_str());
     errno = saved;
@@ -341,6 +343,12 @@ bool LockedCareerFile::save(std::string_view text) {
   }
   error_.clear();
   return true;
+}
+
+OpenedCareerFile openCareerFile(const std::string& path, WindowsSaveCalls calls) {
+  WindowsCareerFile::Opened opened = WindowsCareerFile::open(path, calls);
+  if (!opened.file) return {nullptr, std::move(opened.error)};
+  return {std::make_unique<WindowsCareerFile>(std::move(*opened.file)), {}};
 }
 
 }  // namespace kart
