@@ -191,15 +191,21 @@ int WindowsTerminal::finish(const TextScreen& screen, int status) {
 
 // --- Output -----------------------------------------------------------------
 
-void WindowsTerminal::readWindowSize() {
+bool WindowsTerminal::readWindowSize() {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(output_, &info) == 0) {
-    windowRows_ = windowColumns_ = 0;
-    return;
+  int rows = 0;
+  int columns = 0;
+  if (GetConsoleScreenBufferInfo(output_, &info) != 0) {
+    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    columns = info.srWindow.Right - info.srWindow.Left + 1;
   }
-  windowRows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
-  windowColumns_ = info.srWindow.Right - info.srWindow.Left + 1;
-  origin_ = {info.srWindow.Left, info.srWindow.Top};
+  if (rows == windowRows_ && columns == windowColumns_) return false;
+  windowRows_ = rows;
+  windowColumns_ = columns;
+  // The screen moves with the window only when its size changes, not when
+  // the old console's scroll bar moves the window over its buffer.
+  if (rows > 0) origin_ = {info.srWindow.Left, info.srWindow.Top};
+  return true;
 }
 
 bool WindowsTerminal::windowTooSmall() const { return kart::windowTooSmall(windowRows_, windowColumns_); }
@@ -304,6 +310,11 @@ void WindowsTerminal::present(const TextScreen& screen) {
       DWORD written = 0;
       WriteConsoleW(output_, L"\a", 1, &written, nullptr);
     }
+    // A window resized without an event is found at the next frame.
+    if (readWindowSize()) {
+      clearWindow();
+      noticeShown_ = false;
+    }
     if (windowTooSmall()) {
       if (!noticeShown_) drawNotice();
       noticeShown_ = true;
@@ -347,15 +358,17 @@ bool WindowsTerminal::readConsoleEvents(DeviceInput& input) {
                   .character = static_cast<char16_t>(key.uChar.UnicodeChar),
                   .controlState = key.dwControlKeyState},
                  input);
-    } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && outputIsConsole_) {
+    } else if (outputIsConsole_) {
+      // A resize of the buffer, and focus or menu events, which come with a
+      // resize of the window alone: the size is asked again.
       EnterCriticalSection(&drawing_);
-      readWindowSize();
-      if (!restored_) {
+      const bool resized = !restored_ && readWindowSize();
+      if (resized) {
         clearWindow();
         noticeShown_ = false;
       }
       LeaveCriticalSection(&drawing_);
-      if (haveScreen_) present(lastScreen_);
+      if (resized && haveScreen_) present(lastScreen_);
     }
   }
   return input.keys.size() != keysBefore || input.barePresses != presses;

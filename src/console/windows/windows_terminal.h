@@ -65,7 +65,8 @@ class WindowsTerminal : public TerminalDevice {
 
  private:
   static BOOL WINAPI controlHandler(DWORD event);
-  void readWindowSize();
+  // Asks the window's size; whether it changed.
+  bool readWindowSize();
   bool windowTooSmall() const;
   void clearWindow();
   void drawCells(const TextScreen& screen, bool all);
