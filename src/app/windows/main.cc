@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/career_saved_in_file.h"
 #include "app/command_line.h"
 #include "app/game_loop.h"
-#include "app/career_saved_in_file.h"
 #include "app/windows/save_guard.h"
 #include "app/windows/windows_career_file.h"
 #include "app/windows/windows_text.h"

@@ -16,10 +16,10 @@
 #include <io.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <cerrno>
 #include <cstdint>
+#include <map>
+#include <memory>
 
 #include "app/career_text.h"
 #include "app/windows/save_guard.h"
@@ -178,11 +178,13 @@ int flushCall(int fd) {
 int replaceCall(const char* from, const char* to) {
   const std::wstring source = utf16(from);
   const std::wstring target = utf16(to);
-  if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
+  if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) !=
+      0) {
     return 0;
   }
   // A career file deleted meanwhile: the new one takes its name.
-  if (GetLastError() == ERROR_FILE_NOT_FOUND && MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (GetLastError() == ERROR_FILE_NOT_FOUND &&
+      MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }
   errno = static_cast<int>(GetLastError());
@@ -205,9 +207,9 @@ WindowsCareerFile::Opened WindowsCareerFile::open(const std::string& given, Wind
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return failure("read-only; the game saves the career only in a file it may write");
   }
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failure(reason(GetLastError()));
   auto refuse = [&](const std::string& what) {
     CloseHandle(handle);
@@ -235,7 +237,7 @@ WindowsCareerFile::Opened WindowsCareerFile::open(const std::string& given, Wind
   const int probeFd = makeTemporary(given, probe, probeError);
   if (probeFd < 0) {
     return refuseHeld("the game saves the career by writing a new file beside it, which its folder refuses: " +
-                  reason(probeError));
+                      reason(probeError));
   }
   _close(probeFd);
   DeleteFileW(utf16(probe).c_str());
@@ -317,11 +319,10 @@ bool WindowsCareerFile::save(std::string_view text) {
   }
   // The new file locked; until then the run's mutex keeps a second game out.
   const HANDLE replaced = CreateFileW(utf16(path_).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-  const int replacedFd = replaced == INVALID_HANDLE_VALUE
-                             ? -1
-                             : _open_osfhandle(reinterpret_cast<intptr_t>(replaced), _O_BINARY);
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const int replacedFd =
+      replaced == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(replaced), _O_BINARY);
   if (replacedFd < 0 || !lockHandle(replaced)) {
     errno = static_cast<int>(GetLastError());
     if (replacedFd >= 0) _close(replacedFd);

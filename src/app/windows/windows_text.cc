@@ -12,8 +12,8 @@ std::wstring utf16(std::string_view utf8Text) {
 
 std::string utf8(std::wstring_view utf16Text) {
   if (utf16Text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, utf16Text.data(), static_cast<int>(utf16Text.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, utf16Text.data(), static_cast<int>(utf16Text.size()), nullptr,
+                                       0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, utf16Text.data(), static_cast<int>(utf16Text.size()), out.data(), size, nullptr,
                       nullptr);

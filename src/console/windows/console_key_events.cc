@@ -78,7 +78,7 @@ std::string ConsoleKeyReader::sequenceFor(const ConsoleKeyEvent& event) {
     static constexpr int kTilde[] = {15, 17, 18, 19, 20, 21, 23, 24};  // F5 to F12
     return tildeKey(kTilde[n - 4], m);
   }
-  if (c == 0) return {};               // a key that types nothing the game knows
+  if (c == 0) return {};                      // a key that types nothing the game knows
   if (c >= 0xDC00 && c <= 0xDFFF) return {};  // the second half of a character the first half rang for
   if (c >= 0xD800 && c <= 0xDBFF) return codePoint(0xFFFD, 1);  // beyond code page 850: the bell
   // A control character is the Ctrl key it came from already (Ctrl+C is 3).

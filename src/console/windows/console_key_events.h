@@ -22,8 +22,9 @@ struct ConsoleKeyEvent {
   bool down = true;
   std::uint16_t repeat = 1;
   std::uint16_t virtualKey = 0;
-  char16_t character = 0;          // UTF-16 unit, 0 when the key types nothing
-  std::uint32_t controlState = 0;  // RIGHT_ALT_PRESSED 0x1, LEFT_ALT 0x2, RIGHT_CTRL 0x4, LEFT_CTRL 0x8, SHIFT 0x10
+  char16_t character = 0;  // UTF-16 unit, 0 when the key types nothing
+  std::uint32_t controlState =
+      0;  // RIGHT_ALT_PRESSED 0x1, LEFT_ALT 0x2, RIGHT_CTRL 0x4, LEFT_CTRL 0x8, SHIFT 0x10
 };
 
 // Virtual-key codes and control-state bits, as Windows numbers them.
@@ -38,7 +39,8 @@ inline constexpr std::uint16_t kInsert = 0x2D, kDelete = 0x2E;
 inline constexpr std::uint16_t kF1 = 0x70, kF12 = 0x7B;
 inline constexpr std::uint16_t kNumLock = 0x90, kScroll = 0x91;
 inline constexpr std::uint16_t kLeftShift = 0xA0, kRightMenu = 0xA5;
-inline constexpr std::uint32_t kRightAlt = 0x1, kLeftAlt = 0x2, kRightCtrl = 0x4, kLeftCtrl = 0x8, kShiftDown = 0x10;
+inline constexpr std::uint32_t kRightAlt = 0x1, kLeftAlt = 0x2, kRightCtrl = 0x4, kLeftCtrl = 0x8,
+                               kShiftDown = 0x10;
 }  // namespace vk
 
 class ConsoleKeyReader {

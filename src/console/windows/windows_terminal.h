@@ -80,8 +80,8 @@ class WindowsTerminal : public TerminalDevice {
 
   HANDLE input_;
   HANDLE output_;
-  HANDLE wake_;         // set by the control handler
-  HANDLE mainThread_;   // whose blocking read of a pipe a break cancels
+  HANDLE wake_;        // set by the control handler
+  HANDLE mainThread_;  // whose blocking read of a pipe a break cancels
   bool inputIsConsole_ = false;
   bool outputIsConsole_ = false;
   DWORD savedInputMode_ = 0;
