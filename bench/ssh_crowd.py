@@ -212,7 +212,6 @@ def main():
     guide = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "doc", "hosting.md")
     settings = ([l.strip() for l in open(settings_file) if l.strip()] if settings_file
                 else guide_settings(guide))
-    label = label or "the guide's settings"
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 8192), hard))
     run_sshd, made_run_sshd = hold_run_sshd()
@@ -223,7 +222,7 @@ def main():
         shutil.copy(f"{scratch}/key.pub", f"{scratch}/authorized_keys")
         sshd, port = start_sshd(scratch, settings)
         try:
-            print(f"ssh_crowd: {label}: {'; '.join(settings)}", file=sys.stderr)
+            print(f"ssh_crowd: {label or 'the guide'}: {'; '.join(settings)}", file=sys.stderr)
             for count, kind in CROWDS:
                 if kind == "shared":
                     addresses, source = ["127.0.0.1"], "127.0.0.1"
@@ -239,11 +238,10 @@ def main():
                 crowd.stop.set()
                 crowd.thread.join()
                 time.sleep(1)  # the dropped crowd's sshd processes end
-                if kind == "shared":
-                    figure = f"ssh crowd, {label}: logins from an address that stalls connections too"
-                else:
-                    figure = (f"ssh crowd, {label}: logins from a clean address while "
-                              f"{count} address{'es' if count > 1 else ''} stall")
+                what = (f"logins from an address that stalls too" if kind == "shared" else
+                        f"logins from a clean address while {count} "
+                        f"{'addresses stall' if count > 1 else 'address stalls'}")
+                figure = f"ssh crowd{', ' + label if label else ''}: {what}"
                 measured = f"{through} of {LOGINS} ({held} stalled held, {memory // 1024} MiB)"
                 if kind == "clean" and count == BUDGET[0]:
                     budget = f">= {BUDGET[1]} of {LOGINS}"

@@ -371,8 +371,7 @@ def main():
 
     memory, cpu, p99, cpu_range, p99_range = medians(game_runs)
     floor_memory, floor_cpu, floor_p99, floor_cpu_range, floor_p99_range = medians(cat_runs)
-    keys = len(game_runs[0][2])
-    spread = f"median of {runs} runs"
+    spread = f"median of {runs}"
     pss, floor_pss = memory["sshd"] + memory["command"], floor_memory["sshd"] + floor_memory["command"]
     rows = [
         (f"ssh: {where}, memory per session, PSS (sshd + game)",
@@ -381,12 +380,12 @@ def main():
          f"{pss / floor_pss:.2f}"),
         (f"ssh: {where}, memory per session, RSS (sshd + game)", f"{memory['rss']:.0f} KiB",
          f"(reported) cat floor {floor_memory['rss']:.0f} KiB", f"{memory['rss'] / floor_memory['rss']:.2f}"),
-        (f"ssh: {where}, 10 keys/s each: CPU of the cores (sshd + game), {spread}",
+        (f"ssh: {where}, 10 keys/s each: CPU (sshd + game), {spread}",
          f"{cpu[0]:.1f} % ({cpu[0] - cpu[1]:.1f} + {cpu[1]:.1f}), runs {cpu_range[0]:.1f}-{cpu_range[1]:.1f}",
          f"(reported) cat floor {floor_cpu[0]:.1f} % ({floor_cpu[0] - floor_cpu[1]:.1f} + {floor_cpu[1]:.1f}), "
          f"runs {floor_cpu_range[0]:.1f}-{floor_cpu_range[1]:.1f}",
          f"{cpu[0] / floor_cpu[0]:.2f}" if floor_cpu[0] else "-"),
-        (f"ssh: {where}, key to echo, 99th percentile ({keys} keys a run), {spread}",
+        (f"ssh: {where}, key to echo, 99th percentile, {spread}",
          f"{p99:.2f} ms, runs {p99_range[0]:.2f}-{p99_range[1]:.2f}",
          f"(reported) cat floor {floor_p99:.2f} ms, runs {floor_p99_range[0]:.2f}-{floor_p99_range[1]:.2f}",
          f"{p99 / floor_p99:.2f}"),
