@@ -1,18 +1,34 @@
 // The bridge to the game: the one place that knows the game's module. It
-// compiles the game's code as the page starts, creates a game and hands it
-// Module.page, the object that src/console/web/web_terminal.cc and
+// loads and compiles the game's code as the page starts, creates a game and
+// hands it Module.page, the object that src/console/web/web_terminal.cc and
 // src/app/web/web_main.cc call for output, input, the end and the saved
 // career. Nothing here runs while the game waits: a wait is one pending
 // promise, settled by a key or by one browser timer for its deadline.
-import createGame from './game.js';
 
-// The game compiles as the page starts, and stays compiled, so that
-// playing again starts at once. The one-file page (kartovenza.html, built by
-// web/tools/deliver.mjs) carries it in itself, in base64.
+// The game's code comes while the page already shows its first screen:
+// loadGame() asks for its module and its WebAssembly at once (one fetch of
+// game.wasm, compiled as it streams in, the same in every engine), and the
+// game compiles once, and stays compiled, so that playing again starts at
+// once. The one-file page (kartovenza.html, built by web/tools/deliver.mjs)
+// carries it in itself, in base64.
 export const inlinedGame = globalThis.kartovenzaGame;
-const compiled = inlinedGame
-  ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
-  : WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
+let gameModule = null;
+let compiled = null;
+export function loadGame() {
+  gameModule ??= import('./game.js');
+  compiled ??= inlinedGame
+    ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
+    : WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
+}
+// Settles once the game's code has come and compiled (or failed to).
+export const gameLoaded = () => {
+  loadGame();
+  return Promise.allSettled([gameModule, compiled]);
+};
+const createGame = (settings) => {
+  loadGame();
+  return gameModule.then(({ default: create }) => create(settings));
+};
 let loadFailed = () => {};
 function instantiateWasm(imports, receive) {
   compiled
@@ -58,9 +74,15 @@ const never = () => new Promise(() => {});
 // takes the rows that changed, then the cursor, then the kind of the wait
 // that follows (waits), at every wait; career the saved career,
 // waited(kind) each change of the game's wait; ended(status) is told the end
-// of the game that plays now.
-function pageFor(game, { screen, career, waited, ended }) {
+// of the game that plays now. shownSince() tells, where the game's first
+// screen is one the page drew before the game's code came, when the player
+// first saw it (on performance.now()), else null: the game's first pause
+// then counts from that moment, and where it has run its time already a
+// press that types nothing ends it (waitInput resolves to 2), as the game
+// counts its pauses on its own clock from where it starts them.
+function pageFor(game, { screen, career, waited, ended, shownSince = () => null }) {
   const current = () => game === currentGame;
+  let firstWait = true;
   return {
     row(row, text, colours) {
       if (current()) screen.row(row, text, colours);
@@ -73,6 +95,14 @@ function pageFor(game, { screen, career, waited, ended }) {
       if (!current()) return never();
       screen.waits(waitKinds[kind]);
       if (input.bytes.length > 0) return 1;
+      let timedOut = 0;
+      const since = firstWait && waitKinds[kind] === 'pause' && deadline >= 0 ? shownSince() : null;
+      firstWait = false;
+      if (since !== null) {
+        deadline = since + (deadline - performance.now());
+        if (deadline <= performance.now()) return 2;
+        timedOut = 2;
+      }
       waitHeard = waited;
       setWaitKind(waitKinds[kind]);
       return new Promise((resolve) => {
@@ -85,7 +115,7 @@ function pageFor(game, { screen, career, waited, ended }) {
           input.timer = setTimeout(() => {
             input.wake = null;
             setWaitKind(null);
-            resolve(0);
+            resolve(timedOut);
           }, delay);
         }
       });
@@ -105,20 +135,23 @@ function pageFor(game, { screen, career, waited, ended }) {
 
 // Starts a new game, with what it talks to (see pageFor); a game playing
 // before it is left for good. failed(error) hears a game that cannot load.
+// Keys typed before the first game starts (while its code is still coming)
+// are its first keys, in their order; those left by an earlier game go.
 export function startGame(parts, failed) {
+  if (currentGame > 0) input.bytes.length = 0;
   currentGame += 1;
+  const game = currentGame;
   loadFailed = failed;
   clearTimeout(input.timer);
   input.wake = null;
   input.untimed = false;
   input.kind = null;
-  input.bytes.length = 0;
   createGame({
-    page: pageFor(currentGame, parts),
+    page: pageFor(game, parts),
     instantiateWasm,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-  });
+  }).catch((error) => game === currentGame && failed(error));
 }
 
 // The game's own strict reader, in a module of its own that never runs the

@@ -16,7 +16,8 @@
 //   are that blank.
 // - Where an erase paints the background in force, a run of blanks that
 //   replaces old text is cleared with an erase (ECH within a line, EL to its
-//   end, ED to the end of the screen) when that is shorter than writing it;
+//   end or from its start, ED to the end of the screen) when that is shorter
+//   than writing it;
 //   the erase is done in the blank's own colours, so the terminal holds
 //   exactly the cells a write would have left. Elsewhere blanks are written.
 // - No byte below 32 other than ESC, CR and LF is sent: the PC glyphs of the
@@ -24,7 +25,9 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <array>
 
+#include "console/device_policy.h"
 #include "console/escape_sequences.h"
 
 namespace kart {
@@ -135,7 +138,7 @@ std::string_view Renderer::defaultCursorShape() const {
 std::string Renderer::blankColors() const { return attributeSequence(std::nullopt, ScreenCell{}); }
 
 bool Renderer::isEraseBlank(const ScreenCell& cell) const {
-  return cell.character == ' ' && attributesOf(cell) == attributesOf(ScreenCell{});
+  return cell.character == ' ' && attributesOf(cell) == attributesOf(clearedTo_);
 }
 
 bool Renderer::isErasable(const ScreenCell& cell) const {
@@ -256,21 +259,28 @@ void Renderer::moveTo(std::string& out, int row, int column) {
   cursor_ = Place{row, column};
 }
 
+std::optional<std::string> Renderer::rewrittenGap(int row, int column, std::optional<Attributes>& attributes) const {
+  if (!cursor_ || cursor_->row != row || cursor_->column >= column || column - cursor_->column > kMaxGap) {
+    return std::nullopt;
+  }
+  std::string gap;
+  for (int c = cursor_->column; c < column; ++c) {
+    const ScreenCell& between = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)];
+    gap += attributeSequence(attributes, between);
+    attributes = attributesOf(between);
+    appendUtf8(gap, cp850ToUnicode(between.character));
+  }
+  return gap;
+}
+
 void Renderer::writeCell(std::string& out, int row, int column, const ScreenCell& cell) {
-  if (cursor_ && cursor_->row == row && cursor_->column < column && column - cursor_->column <= kMaxGap) {
-    // Writing the unchanged cells in between may be cheaper than moving.
-    std::string gap;
-    std::optional<Attributes> attributes = attributes_;
-    for (int c = cursor_->column; c < column; ++c) {
-      const ScreenCell& between = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)];
-      gap += attributeSequence(attributes, between);
-      attributes = attributesOf(between);
-      appendUtf8(gap, cp850ToUnicode(between.character));
-    }
-    const std::size_t viaGap = gap.size() + attributeSequence(attributes, cell).size();
+  // Writing the unchanged cells in between may be cheaper than moving.
+  std::optional<Attributes> attributes = attributes_;
+  if (const auto gap = rewrittenGap(row, column, attributes)) {
+    const std::size_t viaGap = gap->size() + attributeSequence(attributes, cell).size();
     const std::size_t viaMove = moveSequence(row, column).size() + attributeSequence(attributes_, cell).size();
     if (viaGap <= viaMove) {
-      out += gap;
+      out += *gap;
       attributes_ = attributes;
       cursor_->column = column;
     }
@@ -295,8 +305,10 @@ void Renderer::clearWindow(std::string& out) {
 }
 
 void Renderer::blankBeyondScreen(std::string& out) {
-  const int rows = windowRows_;
-  const int columns = windowColumns_;
+  // Up to the bound: past it the terminal's own background stays, so that
+  // no window, however large, costs more than that.
+  const int rows = std::min(windowRows_, kBlackRowsBound);
+  const int columns = std::min(windowColumns_, kBlackColumnsBound);
   if (rows <= kRows && columns <= kColumns) return;
   for (int row = 1; row <= rows; ++row) {
     const int first = row <= kRows ? kColumns + 1 : 1;
@@ -307,6 +319,29 @@ void Renderer::blankBeyondScreen(std::string& out) {
     // terminals: the next move is absolute.
     cursor_.reset();
   }
+}
+
+std::string Renderer::smallWindowNotice() const {
+  std::string out = blankColors();
+  out += escape::kHomeAndErase;
+  out += escape::kCursorHidden;
+  // Word-wrapped by hand (autowrap is off), and, where an erase does not
+  // paint black, the cells around it written, up to the bound.
+  const std::vector<std::string> lines = smallWindowNoticeLines(windowRows_, windowColumns_);
+  const bool padded = erase_ == EraseFill::DefaultBackground;
+  const int paintedRows = padded ? std::min(windowRows_, kBlackRowsBound) : 0;
+  const std::size_t paintedColumns = static_cast<std::size_t>(std::min(windowColumns_, kBlackColumnsBound));
+  const int lastRow = std::max(static_cast<int>(lines.size()), paintedRows);
+  for (int row = 1; row <= lastRow; ++row) {
+    const std::string_view text =
+        row <= static_cast<int>(lines.size()) ? std::string_view(lines[static_cast<std::size_t>(row - 1)]) : "";
+    const bool pad = row <= paintedRows && text.size() < paintedColumns;
+    if (text.empty() && !pad) continue;
+    escape::appendCursorPosition(out, row, 1);
+    out += text;
+    if (pad) out.append(paintedColumns - text.size(), ' ');
+  }
+  return out;
 }
 
 int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int column) {
@@ -328,6 +363,26 @@ int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int co
   } else {
     escape::appendCsi(erase, lastChanged - column + 1, escape::kEraseCharacters);
   }
+  // Where the row holds this blank from its start, an erase from the start
+  // to the run's last changed cell clears it as well, from the far end.
+  const bool fromStart = !toEnd && std::all_of(line.begin(), line.begin() + (column - 1),
+                                               [&](const ScreenCell& cell) { return cell == blank; });
+  Place eraseEnd{row, column};
+  if (fromStart) {
+    // Weighed with the step on to the cell after the run, where the next
+    // change is likely: this erase ends there, the other at the run's start.
+    std::string back = cursor_ == Place{row, lastChanged} ? std::string() : moveSequence(row, lastChanged);
+    back += attributeSequence(attributes_, blank);
+    back += escape::kEraseToStartOfLine;
+    const std::optional<Place> cursorBefore = cursor_;
+    cursor_ = Place{row, column};
+    const std::size_t stepAfterErase = lastChanged < kColumns ? moveSequence(row, lastChanged + 1).size() : 0;
+    cursor_ = cursorBefore;
+    if (back.size() + 1 < erase.size() + stepAfterErase) {
+      erase = std::move(back);
+      eraseEnd.column = lastChanged;
+    }
+  }
   // Written as it would be otherwise, to be weighed against the erase.
   const auto shownBefore = shownLine;
   std::string written;
@@ -340,7 +395,7 @@ int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int co
     shownLine = shownBefore;
     for (int c = column; c <= (toEnd ? kColumns : lastChanged); ++c)
       shownLine[static_cast<std::size_t>(c - 1)] = blank;
-    cursor_ = Place{row, column};  // an erase leaves the cursor where it is
+    cursor_ = eraseEnd;  // an erase leaves the cursor where it is
     attributes_ = attributesOf(blank);
   } else {
     out += written;
@@ -348,10 +403,20 @@ int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int co
   return lastChanged;
 }
 
-void Renderer::writeBlankRest(std::string& out, const Cells& next, int from) {
-  const int row = from / kColumns + 1;
-  const int column = from % kColumns + 1;
-  const ScreenCell blank = next[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+void Renderer::writeBlankRest(std::string& out, const Cells& next, int from, int rest) {
+  const ScreenCell blank = next[static_cast<std::size_t>(from / kColumns)][static_cast<std::size_t>(from % kColumns)];
+  // The erase may start anywhere in the blank rest before its first change,
+  // where the cells are that blank already: where the move there is shortest.
+  int start = from;
+  for (const int candidate : {from - from % kColumns, rest}) {
+    if (candidate >= rest && candidate < start &&
+        moveSequence(candidate / kColumns + 1, candidate % kColumns + 1).size() <
+            moveSequence(start / kColumns + 1, start % kColumns + 1).size()) {
+      start = candidate;
+    }
+  }
+  const int row = start / kColumns + 1;
+  const int column = start % kColumns + 1;
   const Cells shownBefore = shown_;
   const std::optional<Place> cursorBefore = cursor_;
   const std::optional<Attributes> attributesBefore = attributes_;
@@ -368,7 +433,7 @@ void Renderer::writeBlankRest(std::string& out, const Cells& next, int from) {
   if (erase.size() < written.size()) {
     out += erase;
     shown_ = shownBefore;
-    for (int i = from; i < kRows * kColumns; ++i) {
+    for (int i = start; i < kRows * kColumns; ++i) {
       shown_[static_cast<std::size_t>(i / kColumns)][static_cast<std::size_t>(i % kColumns)] = blank;
     }
     cursor_ = Place{row, column};
@@ -381,24 +446,108 @@ void Renderer::writeBlankRest(std::string& out, const Cells& next, int from) {
   }
 }
 
+int Renderer::blankRestStart(const Cells& next) const {
+  int rest = kRows * kColumns;
+  const ScreenCell last = next[kRows - 1][kColumns - 1];
+  if (!isErasable(last) || !mayEraseBeyond(last, true)) return rest;
+  while (rest > 0 &&
+         next[static_cast<std::size_t>((rest - 1) / kColumns)][static_cast<std::size_t>((rest - 1) % kColumns)] == last) {
+    --rest;
+  }
+  return rest;
+}
+
+Renderer::Snapshot Renderer::snapshot() const { return {shown_, cursor_, attributes_}; }
+
+void Renderer::restore(const Snapshot& state) {
+  shown_ = state.shown;
+  cursor_ = state.cursor;
+  attributes_ = state.attributes;
+}
+
+void Renderer::stepTo(std::string& out, int row, int column) {
+  // Rewriting the cells up to the place may be shorter than moving there.
+  std::optional<Attributes> attributes = attributes_;
+  const auto gap = rewrittenGap(row, column, attributes);
+  if (gap && gap->size() < moveSequence(row, column).size()) {
+    out += *gap;
+    attributes_ = attributes;
+    cursor_ = Place{row, column};
+    return;
+  }
+  moveTo(out, row, column);
+}
+
+void Renderer::writeShortest(std::string& out, const Cells& next, std::optional<Place> cursorAt) {
+  auto writeTo = [&](std::string& bytes, bool cleared) {
+    if (cleared) {
+      redrawFromClear(bytes, next);
+    } else {
+      writeChanges(bytes, next, 0, false, false);
+    }
+    if (cursorAt) stepTo(bytes, cursorAt->row, cursorAt->column);
+  };
+  // Erasing the screen is weighed only where it changes nearly everywhere
+  // and an erase paints the background in force.
+  int changed = 0;
+  for (std::size_t row = 0; row < kRows; ++row) {
+    for (std::size_t column = 0; column < kColumns; ++column) changed += shown_[row][column] != next[row][column];
+  }
+  if (erase_ != EraseFill::CurrentBackground || changed < kRows * kColumns / 4 || !clearingBlank(next)) {
+    writeTo(out, false);
+    return;
+  }
+  const Snapshot before = snapshot();
+  std::string changes;
+  writeTo(changes, false);
+  const Snapshot afterChanges = snapshot();
+  restore(before);
+  std::string cleared;
+  writeTo(cleared, true);
+  if (cleared.size() < changes.size()) {
+    out += cleared;
+  } else {
+    out += changes;
+    restore(afterChanges);
+  }
+}
+
+std::optional<ScreenCell> Renderer::clearingBlank(const Cells& next) const {
+  std::array<int, 16 * 8> blanks{};  // by foreground and background
+  for (const auto& line : next) {
+    for (const ScreenCell& cell : line) {
+      if (isErasable(cell)) ++blanks[static_cast<std::size_t>((cell.foreground & 15) * 8 + (cell.background & 7))];
+    }
+  }
+  const auto commonest = std::max_element(blanks.begin(), blanks.end());
+  if (*commonest == 0) return std::nullopt;
+  const auto colours = static_cast<int>(commonest - blanks.begin());
+  ScreenCell blank;
+  blank.foreground = static_cast<std::uint8_t>(colours / 8);
+  blank.background = static_cast<std::uint8_t>(colours % 8);
+  if (!mayEraseBeyond(blank, true)) return std::nullopt;
+  return blank;
+}
+
+void Renderer::redrawFromClear(std::string& out, const Cells& next) {
+  const ScreenCell blank = *clearingBlank(next);
+  moveTo(out, 1, 1);
+  out += attributeSequence(attributes_, blank);
+  attributes_ = attributesOf(blank);
+  out += escape::kEraseToEndOfScreen;
+  for (auto& line : shown_) line.fill(blank);
+  clearedTo_ = blank;
+  writeChanges(out, next, 0, true, false);
+  clearedTo_ = ScreenCell{};
+}
+
 void Renderer::writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried) {
   // Where the erase filled the window with the blank in force, a cell that
   // is that very blank (space, colours and blink alike) is already shown.
   const bool erasedToBlank = full && erase_ == EraseFill::CurrentBackground;
   // The first cell of the screen's blank rest: from there on every cell is
   // the same blank, which one erase to the end of the screen can clear.
-  int rest = kRows * kColumns;
-  if (!full && !restTried) {
-    const ScreenCell last = next[kRows - 1][kColumns - 1];
-    if (isErasable(last) && mayEraseBeyond(last, true)) {
-      while (
-          rest > from &&
-          next[static_cast<std::size_t>((rest - 1) / kColumns)][static_cast<std::size_t>((rest - 1) % kColumns)] ==
-              last) {
-        --rest;
-      }
-    }
-  }
+  const int rest = full || restTried ? kRows * kColumns : std::max(from, blankRestStart(next));
   for (int i = from; i < kRows * kColumns; ++i) {
     const int row = i / kColumns + 1;
     const int column = i % kColumns + 1;
@@ -411,7 +560,7 @@ void Renderer::writeChanges(std::string& out, const Cells& next, int from, bool 
     } else if (shown == cell) {
       continue;
     } else if (i >= rest) {
-      writeBlankRest(out, next, i);
+      writeBlankRest(out, next, i, rest);
       return;
     } else if (isErasable(cell)) {
       i += writeBlankRun(out, next, row, column) - column;
@@ -432,7 +581,13 @@ std::string Renderer::render(const TextScreen& screen) {
           screen.displayCell(row, column);
     }
   }
-  writeChanges(out, next, 0, full, false);
+  std::optional<Place> cursorAt;
+  if (screen.cursorShown()) cursorAt = Place{screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
+  if (full) {
+    writeChanges(out, next, 0, true, false);
+  } else {
+    writeShortest(out, next, cursorAt);
+  }
   known_ = true;
 
   if (screen.cursorShown()) {

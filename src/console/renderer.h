@@ -82,6 +82,12 @@ std::optional<EraseFill> eraseFillFromEnvironment(const ColorEnvironment& enviro
 // variable inherited from the terminal around them notwithstanding.
 EraseFill eraseFillFor(const ColorEnvironment& environment, const TerminalAnswer& answer = {});
 
+// Where an erase leaves the terminal's own background, how much of a window
+// beyond the 80x25 screen is painted black; past it the terminal's own
+// background stays, so that no window, however large, costs more to draw.
+inline constexpr int kBlackRowsBound = 100;
+inline constexpr int kBlackColumnsBound = 256;
+
 class Renderer {
  public:
   explicit Renderer(ColorMode colors = ColorMode::Standard16, CursorStyle cursorStyle = CursorStyle::Decscusr,
@@ -102,6 +108,11 @@ class Renderer {
     windowRows_ = rows;
     windowColumns_ = columns;
   }
+  // What the window shows while it is too small for the screen: the notice
+  // in light grey on black, the cursor hidden. Where an erase leaves the
+  // terminal's own background, the cells around the text are painted black,
+  // up to kBlackRowsBound rows and kBlackColumnsBound columns.
+  std::string smallWindowNotice() const;
   // The sequence that gives the cursor back the terminal's default shape.
   std::string_view defaultCursorShape() const;
   // The colours of a blank cell (light grey on black), from any colours.
@@ -132,12 +143,36 @@ class Renderer {
   // what the window's erase left. `restTried`: the erase of the rest of the
   // screen was weighed already.
   void writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried);
+  // What the renderer holds of the terminal, to weigh ways of writing a frame.
+  struct Snapshot {
+    Cells shown;
+    std::optional<Place> cursor;
+    std::optional<Attributes> attributes;
+  };
+  Snapshot snapshot() const;
+  void restore(const Snapshot& state);
+  // Writes the shorter of two ways to show `next` with the cursor then at
+  // `cursorAt`: its changes, or the screen erased and drawn.
+  void writeShortest(std::string& out, const Cells& next, std::optional<Place> cursorAt);
+  // The screen erased in `clearingBlank`, then its other cells drawn.
+  void redrawFromClear(std::string& out, const Cells& next);
+  // The commonest blank of `next`, where an erase of the whole window in it
+  // leaves exactly that blank (black beyond a larger window's screen).
+  std::optional<ScreenCell> clearingBlank(const Cells& next) const;
+  // The first cell (row-major, 0-based) from which every cell is the last
+  // cell's blank, where one erase to the end of the screen could clear them.
+  int blankRestStart(const Cells& next) const;
+  // The shown cells from the cursor up to (row, column), rewritten, where the
+  // cursor stands a few cells before it on the row; `attributes` follows them.
+  std::optional<std::string> rewrittenGap(int row, int column, std::optional<Attributes>& attributes) const;
+  // Moves the cursor, or rewrites the cells on the way where that is shorter.
+  void stepTo(std::string& out, int row, int column);
   // Where the erase paints the background in force: clears the changed
   // blanks from (row, column) on with an erase where that is shorter than
   // writing them, and says up to which column of the row it dealt with them.
   int writeBlankRun(std::string& out, const Cells& next, int row, int column);
   // The same for the whole rest of the screen, which is one blank.
-  void writeBlankRest(std::string& out, const Cells& next, int from);
+  void writeBlankRest(std::string& out, const Cells& next, int from, int rest);
   // Whether an erase from cell `from` to the window's end paints only what
   // the screen has there: the screen's own cells, or beyond them (a larger
   // window) the black the window was cleared to.
@@ -161,6 +196,8 @@ class Renderer {
   EraseFill erase_;
   bool known_ = false;  // whether shown_ and the fields below describe the terminal
   Cells shown_{};
+  // The blank an erase of the whole window is done in.
+  ScreenCell clearedTo_{};
   // What the terminal is known to be in; nullopt where it is not known.
   std::optional<Place> cursor_;
   std::optional<Attributes> attributes_;

@@ -6,6 +6,8 @@
 
 #include <emscripten.h>
 
+#include "console/device_policy.h"
+
 #include <cmath>
 
 namespace kart {
@@ -28,9 +30,10 @@ EM_JS(void, pageCursor, (int row, int column, int shown, int halfBlock), {
 
 EM_JS(void, pageBell, (), { Module.page.bell(); });
 
-// Resolves to 1 when key bytes are waiting, 0 when the deadline (on the
-// performance clock, in milliseconds; negative for none) passed first. kind
-// is 0 for a line input, 1 for a key wait, 2 for a pause.
+// Resolves to 1 when key bytes are waiting, 2 for a press that typed
+// nothing, 0 when the deadline (on the performance clock, in milliseconds;
+// negative for none) passed first. kind is 0 for a line input, 1 for a key
+// wait, 2 for a pause.
 EM_ASYNC_JS(int, pageWaitInput, (double deadlineMillis, int kind), {
   return await Module.page.waitInput(deadlineMillis, kind);
 });
@@ -99,7 +102,12 @@ void WebTerminal::bell() { bellPending_ = true; }
 
 InputEvent WebTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) {
   const double deadlineMillis = deadlineNanos ? static_cast<double>(*deadlineNanos) / 1e6 : -1.0;
-  if (pageWaitInput(deadlineMillis, waitKindCode(kind)) == 0) return InputEvent::Timeout;
+  const int woke = pageWaitInput(deadlineMillis, waitKindCode(kind));
+  if (woke == 0) return InputEvent::Timeout;
+  if (woke == 2) {
+    input.barePresses += 1;
+    return InputEvent::Input;
+  }
   char buffer[4096];
   const int n = pageTakeInput(buffer, static_cast<int>(sizeof buffer));
   input.bytes.append(buffer, static_cast<std::size_t>(n));
@@ -109,10 +117,7 @@ InputEvent WebTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> dea
 int WebTerminal::finish(const TextScreen& screen, int status) {
   if (!finished_) {
     finished_ = true;
-    TextScreen last = screen;
-    last.setLegendShown(false);
-    last.showCursor(true);
-    present(last);
+    present(finalScreen(screen));
   }
   pageGameEnded(status);
   return status;
