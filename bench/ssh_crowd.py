@@ -7,17 +7,20 @@ PerSourceNetBlockSize, LoginGraceTime), or with the lines given in
 --settings, and a forced command that only says it got through. For each
 crowd, every stalling address (127.0.0.2 and up; the whole 127/8 is this
 host's) keeps opening connections that never send a byte, 6 at a time,
-opening a new one 50 ms after sshd drops one; once the crowd has held on for
-2 s, a player logs in 20 times, one after another, from 127.0.0.1, which
+opening a new one 50 ms after sshd drops one; once the crowd holds all it
+can (2 s, then on while what it holds grows, up to 15 s), a player logs in 20 times, one after another, from 127.0.0.1, which
 stalls nothing (or, for the shared address, from 127.0.0.1 while it stalls
-3 of its own, as a player behind the crowd's NAT would). A login counts
-when the forced command's word comes back within 10 s.
+3 of its own, as a player behind the crowd's NAT would). Last, over IPv6,
+256 addresses, one in each /64 of one /56 (a site's block), stall, and the
+player logs in from ::1. A login counts when the forced command's word
+comes back within 10 s. The run has a network namespace of its own, where
+those addresses are.
 
 Rows of bench/run-all's table on standard output (figure, measured, budget,
 ratio, verdict; tab-separated): logins through under each crowd, with the
 stalled connections sshd held meanwhile and what its processes for them
 cost (the proportional set size of every process below the listener, from
-/proc/PID/smaps_rollup, once the crowd has held on for 2 s). The budget, 19 of 20 from a clean
+/proc/PID/smaps_rollup, at the same moment). The budget, 19 of 20 from a clean
 address while 34 addresses stall, is the one the hosting test checks.
 
 Needs root (sshd logs in the current user with its key); exits with 77
@@ -45,7 +48,23 @@ from ssh_sessions import hold_run_sshd, release_run_sshd
 
 PER_ADDRESS = 6
 LOGINS = 20
-CROWDS = [(int(c), "clean") for c in os.environ["CROWDS"].split()] if os.environ.get("CROWDS") else [(1, "clean"), (4, "clean"), (34, "clean"), (200, "clean"), (1, "shared")]
+CROWDS = [(1, "clean"), (4, "clean"), (34, "clean"), (200, "clean"), (1, "shared"), (256, "ipv6")]
+if os.environ.get("CROWDS"):
+    CROWDS = [c for c in CROWDS if f"{c[0]}{c[1]}" in os.environ["CROWDS"].split()]
+# The IPv6 crowd: one address in each /64 of one /56, as one site's block.
+IPV6_CROWD = [f"fd00:0:0:ff{i:02x}::1" for i in range(256)]
+
+
+def private_network():
+    """This process and its children in a network namespace of their own,
+    with its loopback up and the IPv6 crowd's addresses on it: no other
+    program's ports or addresses mix with the run's."""
+    import ctypes
+    if ctypes.CDLL(None, use_errno=True).unshare(0x40000000) != 0:  # CLONE_NEWNET
+        sys.exit(f"ssh_crowd: no network namespace: {os.strerror(ctypes.get_errno())}")
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    commands = "".join(f"address add {a}/64 dev lo nodad\n" for a in IPV6_CROWD)
+    subprocess.run(["ip", "-6", "-batch", "-"], input=commands, text=True, check=True)
 BUDGET = (34, 19)  # addresses stalling, logins of LOGINS through
 
 
@@ -74,6 +93,7 @@ def start_sshd(scratch, settings):
     with open(config, "w") as f:
         f.write("\n".join(settings) + f"""
 ListenAddress 127.0.0.1
+ListenAddress [::1]
 Port {port}
 HostKey {scratch}/host_key
 PidFile {scratch}/sshd.pid
@@ -110,11 +130,11 @@ class Crowd:
         self.thread = threading.Thread(target=self.run)
 
     def open(self, address):
-        s = socket.socket()
+        s = socket.socket(socket.AF_INET6 if ":" in address else socket.AF_INET)
         s.setblocking(False)
         try:
             s.bind((address, 0))
-            s.connect_ex(("127.0.0.1", self.port))
+            s.connect_ex(("::1" if ":" in address else "127.0.0.1", self.port))
         except OSError:
             s.close()
             self.refill.append((time.monotonic() + 0.05, address))
@@ -188,7 +208,7 @@ def login(port, key, source):
         out = subprocess.run(
             ["ssh", "-F", "none", "-i", key, "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=no",
              "-o", "UserKnownHostsFile=/dev/null", "-o", "LogLevel=ERROR", "-o", "ConnectTimeout=10",
-             "-b", source, "-p", str(port), "-T", "root@127.0.0.1"],
+             "-b", source, "-p", str(port), "-T", f"root@{'::1' if ':' in source else '127.0.0.1'}"],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=sys.stderr if os.environ.get("CROWD_DEBUG") else subprocess.DEVNULL, timeout=10).stdout
     except subprocess.TimeoutExpired:
         return False
@@ -214,6 +234,7 @@ def main():
                 else guide_settings(guide))
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 8192), hard))
+    private_network()
     run_sshd, made_run_sshd = hold_run_sshd()
     scratch = tempfile.mkdtemp(prefix="ssh_crowd.")
     try:
@@ -226,19 +247,29 @@ def main():
             for count, kind in CROWDS:
                 if kind == "shared":
                     addresses, source = ["127.0.0.1"], "127.0.0.1"
+                elif kind == "ipv6":
+                    addresses, source = IPV6_CROWD, "::1"
                 else:
                     addresses = [f"127.0.0.{2 + i}" for i in range(count)]
                     source = "127.0.0.1"
                 crowd = Crowd(port, addresses)
                 crowd.thread.start()
+                # Until the crowd holds all it can: 2 s, then on while what
+                # it holds still grows, up to 15 s.
                 time.sleep(2)
+                for _ in range(13):
+                    before = crowd.banners()
+                    time.sleep(1)
+                    if crowd.banners() <= before:
+                        break
                 memory = pss_kib(descendants(sshd.pid))
                 through = sum(login(port, f"{scratch}/key", source) for _ in range(LOGINS))
                 held = crowd.banners()
                 crowd.stop.set()
                 crowd.thread.join()
                 time.sleep(1)  # the dropped crowd's sshd processes end
-                what = (f"logins from an address that stalls too" if kind == "shared" else
+                what = ("logins from an address that stalls too" if kind == "shared" else
+                        "logins over IPv6 while 256 addresses of one /56 stall" if kind == "ipv6" else
                         f"logins from a clean address while {count} "
                         f"{'addresses stall' if count > 1 else 'address stalls'}")
                 figure = f"ssh crowd{', ' + label if label else ''}: {what}"
@@ -253,6 +284,8 @@ def main():
             # Its connections' processes, which leave its process group, by their ids.
             children = subprocess.run(["pgrep", "-P", str(sshd.pid)], stdout=subprocess.PIPE,
                                       text=True).stdout.split()
+            if os.environ.get("CROWD_DEBUG"):
+                print(open(os.path.join(scratch, "sshd.log")).read()[-3000:], file=sys.stderr)
             if sshd.poll() is not None:
                 sys.exit("ssh_crowd: sshd ended: " + open(os.path.join(scratch, "sshd.log")).read()[-2000:])
             sshd.terminate()
