@@ -28,6 +28,9 @@ without it or without sshd.
 
 Usage: bench/ssh_crowd.py [--settings FILE] [--label TEXT] [GUIDE]
   GUIDE: doc/hosting.md (the repository's, unless given)
+  CROWDS="34clean 256ipv6" (of 1clean 4clean 34clean 200clean 1shared
+  256ipv6) runs only those; CROWD_DEBUG=1 shows sshd's log and the logins'
+  errors.
 """
 
 import os
@@ -58,13 +61,21 @@ IPV6_CROWD = [f"fd00:0:0:ff{i:02x}::1" for i in range(256)]
 def private_network():
     """This process and its children in a network namespace of their own,
     with its loopback up and the IPv6 crowd's addresses on it: no other
-    program's ports or addresses mix with the run's."""
+    program's ports or addresses mix with the run's. Without one (a
+    container that forbids it, no `ip`), the run stays on the machine's
+    loopback, without the IPv6 crowd: returns whether it has one."""
     import ctypes
     if ctypes.CDLL(None, use_errno=True).unshare(0x40000000) != 0:  # CLONE_NEWNET
-        sys.exit(f"ssh_crowd: no network namespace: {os.strerror(ctypes.get_errno())}")
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        print(f"ssh_crowd: no network namespace ({os.strerror(ctypes.get_errno())}): no IPv6 crowd",
+              file=sys.stderr)
+        return False
     commands = "".join(f"address add {a}/64 dev lo nodad\n" for a in IPV6_CROWD)
-    subprocess.run(["ip", "-6", "-batch", "-"], input=commands, text=True, check=True)
+    try:
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        subprocess.run(["ip", "-6", "-batch", "-"], input=commands, text=True, check=True)
+    except (OSError, subprocess.CalledProcessError) as e:
+        sys.exit(f"ssh_crowd: the network namespace's loopback cannot be set up: {e}")
+    return True
 BUDGET = (34, 19)  # addresses stalling, logins of LOGINS through
 
 
@@ -234,7 +245,7 @@ def main():
                 else guide_settings(guide))
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 8192), hard))
-    private_network()
+    crowds = CROWDS if private_network() else [c for c in CROWDS if c[1] != "ipv6"]
     run_sshd, made_run_sshd = hold_run_sshd()
     scratch = tempfile.mkdtemp(prefix="ssh_crowd.")
     try:
@@ -244,7 +255,7 @@ def main():
         sshd, port = start_sshd(scratch, settings)
         try:
             print(f"ssh_crowd: {label or 'the guide'}: {'; '.join(settings)}", file=sys.stderr)
-            for count, kind in CROWDS:
+            for count, kind in crowds:
                 if kind == "shared":
                     addresses, source = ["127.0.0.1"], "127.0.0.1"
                 elif kind == "ipv6":
