@@ -21,10 +21,11 @@ function instantiateWasm(imports, receive) {
   return {};
 }
 
-// Key bytes wait here until the game takes them.
+// Key bytes wait here until the game takes them, and presses that type
+// nothing (a tap on the screen during a pause or a key wait).
 // untimed: the game waits for a key with no deadline (line input, key waits).
 // kind: the wait's kind, 'line', 'key' or 'pause', or null while the game runs.
-const input = { bytes: [], wake: null, timer: 0, untimed: false, kind: null };
+const input = { bytes: [], presses: 0, wake: null, timer: 0, untimed: false, kind: null };
 const waitKinds = ['line', 'key', 'pause'];
 let waitHeard = () => {};
 const setWaitKind = (kind) => {
@@ -33,17 +34,30 @@ const setWaitKind = (kind) => {
   waitHeard(kind);
 };
 
+function wakeGame() {
+  if (!input.wake) return;
+  clearTimeout(input.timer);
+  const wake = input.wake;
+  input.wake = null;
+  input.untimed = false;
+  setWaitKind(null);
+  wake(1);
+}
+
 export function typeBytes(bytes) {
   if (bytes.length === 0) return;
   for (const byte of bytes) input.bytes.push(byte);  // a long paste is too big to spread
-  if (input.wake) {
-    clearTimeout(input.timer);
-    const wake = input.wake;
-    input.wake = null;
-    input.untimed = false;
-    setWaitKind(null);
-    wake(1);
-  }
+  wakeGame();
+}
+
+// A press that types nothing: it ends a pause or a key wait, and is lost
+// anywhere else (a line input, or while the game runs between two waits),
+// so that one tap goes on once. Returns whether the game heard it.
+export function pressBare() {
+  if (!input.wake || (input.kind !== 'key' && input.kind !== 'pause')) return false;
+  input.presses += 1;
+  wakeGame();
+  return true;
 }
 
 export const waitingForKey = () => input.untimed;
@@ -72,7 +86,7 @@ function pageFor(game, { screen, career, waited, ended }) {
     waitInput(deadline, kind) {
       if (!current()) return never();
       screen.waits(waitKinds[kind]);
-      if (input.bytes.length > 0) return 1;
+      if (input.bytes.length > 0 || input.presses > 0) return 1;
       waitHeard = waited;
       setWaitKind(waitKinds[kind]);
       return new Promise((resolve) => {
@@ -92,6 +106,11 @@ function pageFor(game, { screen, career, waited, ended }) {
     },
     takeInput(capacity) {
       return Uint8Array.from(input.bytes.splice(0, capacity));
+    },
+    takePresses() {
+      const presses = input.presses;
+      input.presses = 0;
+      return presses;
     },
     ended(status) {
       if (current()) ended(status);
@@ -113,6 +132,7 @@ export function startGame(parts, failed) {
   input.untimed = false;
   input.kind = null;
   input.bytes.length = 0;
+  input.presses = 0;
   createGame({
     page: pageFor(currentGame, parts),
     instantiateWasm,

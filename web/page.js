@@ -10,7 +10,7 @@ import { careerForGame, careerGameStarts, careerStoreFor, holdCareer } from './c
 import { careerFileButtons } from './career_file.mjs';
 import { announce, screenReaderSwitch } from './screen_reader.mjs';
 import { registerServiceWorker } from './service_worker.mjs';
-import { inlinedGame, startGame, typeBytes, waitKind, waitingForKey } from './game_bridge.mjs';
+import { inlinedGame, pressBare, startGame, typeBytes, waitKind, waitingForKey } from './game_bridge.mjs';
 
 const status = document.getElementById('status');
 const encoder = new TextEncoder();
@@ -94,7 +94,7 @@ function gameEnded() {
 }
 
 onScreenKeys(typeText, focusGame);
-keyboard(typeText, waitKind);
+keyboard(typeText, waitKind, pressBare);
 careerStoreFor(play, focusGame);
 careerFileButtons(play, focusGame);
 openScreen();

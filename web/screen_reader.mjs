@@ -29,10 +29,15 @@ export const readable = (text) => text.replace(drawing, (run) => ' '.repeat(run.
 
 // The rows one screen update changed, as [row, text] in screen order;
 // echoed: whether it followed keys the player typed, whose echo the screen
-// reader speaks itself.
+// reader speaks itself. An echo changes only the row the cursor stood on
+// and stays on: a prompt that comes alone on the next row after an Enter
+// ("Nome da sua equipe:") is said.
+let lastCursorRow = 0;
 export function announce(changed, cursorRow, echoed) {
+  const typingRow = lastCursorRow;
+  lastCursorRow = cursorRow;
   if (!on) return;
-  if (echoed && changed.length === 1 && changed[0][0] === cursorRow) return;
+  if (echoed && changed.length === 1 && changed[0][0] === cursorRow && cursorRow === typingRow) return;
   const lines = changed.map(([, text]) => readable(text)).filter((line) => line !== '');
   if (lines.length === 0) return;
   const said = document.createElement('p');

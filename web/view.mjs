@@ -39,16 +39,21 @@ let waiting = null;
 
 // On a touch screen, what a tap does while the game waits for the player:
 // it opens the keyboard at a line input (said only while the keyboard is
-// down), and it goes on at a key wait, which often has no prompt.
-const tapSays = { line: 'Toque na tela para digitar.', key: 'Toque na tela para continuar.' };
+// down), and it goes on at a key wait, which often has no prompt, or in a
+// pause.
+const tapSays = { line: 'Toque na tela para digitar.', key: 'Toque para continuar', pause: 'Toque para continuar' };
 function showHint() {
   const says = touch.matches && !(waiting === 'line' && keyboardUp) ? tapSays[waiting] : undefined;
   if (says) typeHint.textContent = says;
   typeHint.hidden = !says;
 }
 
+// The note that a turned phone shows the whole screen larger, for a player
+// who has the whole screen in portrait, until "Entendi".
+let turnSaid = false;
 function showView() {
   setMagnified(magnifyChosen || keyboardUp);
+  turnNote.hidden = turnSaid || magnifyChosen;
   magnifyButton.setAttribute('aria-pressed', String(magnifyChosen));
   showHint();
 }
@@ -95,11 +100,12 @@ export function viewSwitches(focusGame) {
   });
   setContrast(stored(contrastKey) === '1');
   turnNote.querySelector('button').addEventListener('click', () => {
+    turnSaid = true;
     turnNote.hidden = true;
     store(turnKey, '1');
     focusGame();
   });
-  turnNote.hidden = stored(turnKey) === '1';
+  turnSaid = stored(turnKey) === '1';
   for (const target of [window.visualViewport, window].filter(Boolean)) {
     target.addEventListener('resize', viewportChanged);
   }

@@ -190,30 +190,47 @@ export async function chord(page, modifier, key) {
 
 // The screen in the golden files' form: 25 rows of text, 25 rows of
 // foreground colours as PC colour numbers, any cell whose background is not
-// black, and the cursor; read from the page's grid as it draws them, each
-// run's colours from its class.
+// black, and the cursor; read from the page's lines as it draws them, laid
+// out whole or for the hand (each line holds cells of one row, from its
+// data-from), each run's colours from its class. A cell that no line
+// holds, or that two do, reads "?".
 export async function describeScreen(page) {
   return page.evaluate(() => {
-    const text = [];
-    const colours = [];
-    const backgrounds = [];
-    [...document.querySelectorAll('#grid .row')].forEach((line, y) => {
-      let row = '';
-      let fg = '';
-      for (const run of line.children) {
+    const cells = Array.from({ length: 25 }, () => []);
+    for (const line of document.querySelectorAll('#grid .line')) {
+      const y = Number(line.dataset.row) - 1;
+      let x = Number(line.dataset.from);
+      for (const run of line.querySelectorAll('.cells > span')) {
         const classes = run.className;
         const foreground = Number(classes.match(/\bf(\d+)/)[1]);
         const background = Number(classes.match(/\bb(\d+)/)?.[1] ?? 0);
         const blink = /\bblink\b/.test(classes);
         for (const character of run.textContent) {
-          if (background !== 0 || blink) {
-            backgrounds.push(`cell ${y + 1},${[...row].length + 1} background ${background}${blink ? ' blink' : ''}`);
-          }
-          row += character;
-          fg += foreground.toString(16);
+          cells[y][x] = cells[y][x] === undefined ? { character, foreground, background, blink } : null;
+          x += 1;
         }
       }
-      text.push(`|${row}|`);
+    }
+    const text = [];
+    const colours = [];
+    const backgrounds = [];
+    cells.forEach((row, y) => {
+      let shown = '';
+      let fg = '';
+      for (let x = 0; x < 80; ++x) {
+        const cell = row[x];
+        if (!cell) {
+          shown += '?';
+          fg += '?';
+          continue;
+        }
+        if (cell.background !== 0 || cell.blink) {
+          backgrounds.push(`cell ${y + 1},${x + 1} background ${cell.background}${cell.blink ? ' blink' : ''}`);
+        }
+        shown += cell.character;
+        fg += cell.foreground.toString(16);
+      }
+      text.push(`|${shown}|`);
       colours.push(`|${fg}|`);
     });
     const { row, col } = window.kartovenza.cursor();

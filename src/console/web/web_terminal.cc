@@ -28,7 +28,7 @@ EM_JS(void, pageCursor, (int row, int column, int shown, int halfBlock), {
 
 EM_JS(void, pageBell, (), { Module.page.bell(); });
 
-// Resolves to 1 when key bytes are waiting, 0 when the deadline (on the
+// Resolves to 1 when key bytes or presses that type nothing are waiting, 0 when the deadline (on the
 // performance clock, in milliseconds; negative for none) passed first. kind
 // is 0 for a line input, 1 for a key wait, 2 for a pause.
 EM_ASYNC_JS(int, pageWaitInput, (double deadlineMillis, int kind), {
@@ -36,6 +36,10 @@ EM_ASYNC_JS(int, pageWaitInput, (double deadlineMillis, int kind), {
 });
 
 // Moves up to capacity waiting key bytes into data; returns how many.
+// How many presses that typed nothing (a tap on the page's screen during a
+// pause or a key wait) came since the last call.
+EM_JS(int, pageTakePresses, (), { return Module.page.takePresses(); });
+
 EM_JS(int, pageTakeInput, (char* data, int capacity), {
   const bytes = Module.page.takeInput(capacity);
   HEAPU8.set(bytes, data);
@@ -103,6 +107,7 @@ InputEvent WebTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> dea
   char buffer[4096];
   const int n = pageTakeInput(buffer, static_cast<int>(sizeof buffer));
   input.bytes.append(buffer, static_cast<std::size_t>(n));
+  input.barePresses += pageTakePresses();
   return InputEvent::Input;
 }
 
