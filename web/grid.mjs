@@ -213,6 +213,9 @@ export function placeView(kind) {
   }
 }
 
+// Whether the question asked now offers numbered options.
+export const offersOptions = () => offered.size > 0;
+
 // The option a tap at the point (client px) answers, once for each
 // question: its number, or null where the point is on no option's text.
 export function optionAt(x, y) {

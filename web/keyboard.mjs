@@ -150,12 +150,10 @@ export function keyboard(typeText, waitKind, pressBare) {
     pressedAt = null;
     if (moved || (!touch.matches && screenSelected())) return;
     const kind = waitKind();
-    if (kind === 'key' || kind === 'pause') {
-      pressBare();
-      return;
-    }
-    const option = kind === 'line' ? optionAt(event.clientX, event.clientY) : null;
+    let option = null;
+    if (kind === 'key' || kind === 'pause') pressBare();
+    else if (kind === 'line') option = optionAt(event.clientX, event.clientY);
     if (option !== null) typeText(`\x15${option}\r`);
-    if (option === null || !touch.matches) focusGame();
+    if (!touch.matches || (kind === 'line' && option === null)) focusGame();
   });
 }

@@ -1,10 +1,11 @@
-// How the page shows the screen: the "Ampliar" switch between the magnified
-// view and the whole screen, the "Alto contraste" switch, both kept between
-// visits; the page held to the visible part of the window while a phone's
-// keyboard is up, magnified then; and the lines under the screen that say
+// How the page shows the screen: the "Ampliar" switch between the screen
+// laid out for the hand and the whole screen, the "Alto contraste" switch,
+// both kept between visits; the page held to the visible part of the window
+// while a phone's keyboard is up, laid out for the hand then, with the
+// page's keys put away; and the lines under the screen that say
 // on a touch screen how to type or go on, and that a turned phone shows it
 // larger.
-import { setMagnified } from './grid.mjs';
+import { offersOptions, setMagnified } from './grid.mjs';
 import { touch, typing } from './keyboard.mjs';
 
 const root = document.documentElement;
@@ -81,6 +82,8 @@ function viewportChanged() {
   const up = touch.matches && document.activeElement === typing && height < tallest.height * 0.8;
   if (up !== keyboardUp) {
     keyboardUp = up;
+    // The page's keys give way to the phone's keyboard.
+    root.dataset.keyboard = up ? 'up' : 'down';
     showView();
   }
 }

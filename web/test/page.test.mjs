@@ -122,7 +122,7 @@ test('a paste is typed as keys: line ends are Enter, a line keeps 255 characters
 // of the mouse over them does.
 async function selectOnScreen(page, row, column, length) {
   await page.evaluate((r, c, n) => {
-    const line = document.querySelectorAll('#grid .row')[r - 1];
+    const line = document.querySelector(`#grid .line[data-row="${r}"] .cells`);
     const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
     const range = document.createRange();
     let seen = 0;
@@ -191,7 +191,7 @@ test('the screen stays 80x25 whatever the window size', async () => {
     await page.setViewport(viewport);
     await new Promise((resolve) => setTimeout(resolve, 100));
     assert.deepEqual(await page.evaluate(() => [...new Set(window.kartovenza.screenText().split('\n').map((row) => [...row].length))]), [80]);
-    assert.equal(await page.$$eval('#grid .row', (rows) => rows.length), 25);
+    assert.equal(await page.$$eval('#grid .line', (rows) => rows.length), 25);
     assert.equal(await describeScreen(page), before);
   }
   await type(page, '3\r');
