@@ -144,6 +144,9 @@ function render() {
   }
   for (let row = 1; row <= 25; ++row) if (!placed.has(row)) elements.push(blank(row, false));
   lines.replaceChildren(...elements);
+  // A screen taller than the box folds its blank rows away altogether.
+  grid.classList.remove('tight');
+  if (hand && lines.offsetHeight > screenBox.clientHeight) grid.classList.add('tight');
   placeCursor();
 }
 
@@ -180,6 +183,8 @@ export function drawCursor(row, column, shown, halfBlock) {
 // (placeView), and whether a tap has answered it yet.
 let offered = new Map();
 let answered = true;
+// The row and text of the last question asked.
+let asked = null;
 
 // The game waits, of kind 'line', 'key' or 'pause', or has ended (null).
 // The view, where the screen is taller than it, is scrolled to the cursor's
@@ -189,7 +194,13 @@ export function placeView(kind) {
   const latest = written;
   written = new Map();
   if (kind === 'line') {
-    offered = new Map(rows.map((text, i) => [i + 1, optionsOf(text)]).filter(([, options]) => options.length > 0));
+    // A question further down the same screen as the last one (its row
+    // still shows that prompt, answered) offers the options under that
+    // one: the tyres' under "Quantas ? 2", not the stops' above it.
+    const after = asked && cursor.row > asked.row && rows[asked.row - 1].startsWith(asked.prompt) ? asked.row : 0;
+    offered = new Map(rows.map((text, i) => [i + 1, optionsOf(text)])
+      .filter(([row, options]) => options.length > 0 && row > after && row <= cursor.row));
+    asked = { row: cursor.row, prompt: rows[cursor.row - 1].trimEnd() };
     answered = false;
   } else {
     offered = new Map();
@@ -229,6 +240,15 @@ export function optionAt(x, y) {
   if (!option) return null;
   answered = true;
   return option.number;
+}
+
+// A whole screen at once: its 25 rows as [text, colours], and its cursor
+// { row, column, shown }; the view placed as for a line input where the
+// cursor shows, else as for a key wait.
+export function drawScreen(screen, { row, column, shown }) {
+  screen.forEach(([text, colours], i) => drawRow(i + 1, text, colours));
+  drawCursor(row, column, shown, false);
+  placeView(shown ? 'line' : 'key');
 }
 
 export function resetScreen() {

@@ -2,7 +2,9 @@
 // view's switches, the saved career and its file buttons, the screen reader
 // and the offline copy, put together around the game (game_bridge.mjs, the
 // one module that talks to it), and what the tests read (window.kartovenza).
-import { cursorAt, drawCursor, drawRow, isCursorShown, openScreen, placeView, resetScreen, screenText } from './grid.mjs';
+import {
+  cursorAt, drawCursor, drawRow, drawScreen, isCursorShown, openScreen, placeView, resetScreen, screenText,
+} from './grid.mjs';
 import { onScreenKeys } from './on_screen_keys.mjs';
 import { focusGame, keyboard } from './keyboard.mjs';
 import { viewSwitches, waitChanged } from './view.mjs';
@@ -32,9 +34,10 @@ function beep() {
 }
 
 // What tests read: the 25 rows as text, the cursor, the game's wait, and
-// whether the game has ended.
+// whether the game has ended; and a screen they draw as the game would.
 const kartovenza = {
   ended: false,
+  drawScreen,
   cursor: cursorAt,
   cursorShown: isCursorShown,
   waitingForKey,

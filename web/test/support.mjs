@@ -287,3 +287,52 @@ export async function playAnswers(page, answers, answer = type) {
   }
 }
 
+
+// What of the screen's text a player does not see at once: every run of
+// text of the page's lines (the drawing aside) must lie in the window's
+// visible part, in the screen's box as it is scrolled now, in its line,
+// under no other element, and at least `least` px tall. Runs in the page:
+// returns the runs that fail, as "row: text (why)", and the smallest height
+// seen.
+function viewCheck(least) {
+  const faults = [];
+  let smallest = Infinity;
+  const view = window.visualViewport;
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const seen = {
+    left: Math.max(box.left, 0), top: Math.max(box.top, 0),
+    right: Math.min(box.right, view ? view.width : innerWidth), bottom: Math.min(box.bottom, view ? view.height : innerHeight),
+  };
+  const inside = (r, b) => r.left >= b.left - 0.5 && r.top >= b.top - 0.5 && r.right <= b.right + 0.5 && r.bottom <= b.bottom + 0.5;
+  for (const line of document.querySelectorAll('#grid .line')) {
+    const clip = line.getBoundingClientRect();
+    for (const run of line.querySelectorAll('.cells > span')) {
+      const node = run.firstChild;
+      if (!node) continue;
+      for (const match of run.textContent.matchAll(/[^ @\u2500-\u25ff]+/g)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const rects = [...range.getClientRects()];
+        const where = `${line.dataset.row}: ${match[0]}`;
+        if (rects.length !== 1) {
+          faults.push(`${where} (${rects.length} boxes)`);
+          continue;
+        }
+        const r = rects[0];
+        smallest = Math.min(smallest, r.height);
+        if (r.height < least - 0.01) faults.push(`${where} (${r.height} px tall)`);
+        if (!inside(r, seen) || !inside(r, clip)) faults.push(`${where} (out of view)`);
+        const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (!hit || !(run.contains(hit) || hit.id === 'typing')) faults.push(`${where} (under ${hit?.id || hit?.tagName})`);
+      }
+    }
+  }
+  return { faults, smallest };
+}
+
+export const textOutOfView = (page, least = 15) => page.evaluate(viewCheck, least);
+
+// The same check, as window.viewCheck(least) in the page, for a watcher
+// that runs there at every frame.
+export const installViewCheck = (page) => page.evaluate(`window.viewCheck = ${viewCheck.toString()}`);
