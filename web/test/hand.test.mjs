@@ -10,7 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   fastClockScript, startServer, launchBrowser, openPage, consoleErrors, waitForText, waitForKeyWait,
-  textOutOfView, golden, describeScreen, comparable, firstDifference,
+  textOutOfView, describeScreen, goldenNames, drawGolden,
 } from './support.mjs';
 
 let server;
@@ -148,7 +148,7 @@ test('a whole game played with taps on options and waits, every screen whole in 
       await waitForText(page, text, 30000);
       await waitForKeyWait(page, 30000);
       await expectAllInView(page, `${name} at "${text}"`);
-      smallest = Math.min(smallest, (await textOutOfView(page)).smallest);
+      smallest = Math.min(smallest, (await textOutOfView(page)).smallest ?? Infinity);
       if (step?.name) await phoneKeyboard(page, step.name);
       else if (step?.tap) await tapText(page, step.tap);
       else if (step?.wait) {
@@ -192,30 +192,12 @@ test('the longest names, the hidden catalogue\'s shop and every golden screen in
     const page = await openPhone(viewport);
     await waitForText(page, 'Pressione o nº e ENTER :');
     for (const screen of goldenNames) {
-      await page.evaluate(drawGolden, golden(screen));
+      await drawGolden(page, screen);
       await expectAllInView(page, `${name}: ${screen}`);
     }
     await page.close();
   }
 });
-
-const goldenNames = [
-  'menus_help', 'menus_logo', 'menus_main', 'menus_main_records', 'menus_name_entry', 'menus_presentation', 'menus_title',
-  'played_main_after_race', 'played_race_places', 'played_race_ready', 'played_race_report', 'played_race_standings',
-  'race_entry_confirmation', 'race_entry_levels', 'race_entry_setup', 'race_prize_places', 'race_report',
-  'race_season_end', 'race_standings', 'team_mechanics', 'team_mechanics_bought', 'team_menu', 'team_no_money',
-  'team_parts_shop', 'team_parts_shop_hidden', 'team_status_best', 'team_status_hidden', 'team_status_new',
-];
-
-// Draws a golden screen through the page's own drawing (the hooks the
-// game calls), its colours from the golden file, its cursor as it stands.
-function drawGolden(file) {
-  const lines = file.split('\n');
-  const rows = lines.slice(0, 25).map((line, i) =>
-    [line.slice(1, -1), Uint8Array.from(lines[26 + i].slice(1, -1), (c) => parseInt(c, 16))]);
-  const [, row, column, shown] = file.match(/^cursor (\d+),(\d+) (\w+)$/m);
-  window.kartovenza.drawScreen(rows, { row: Number(row), column: Number(column), shown: shown === 'shown' });
-}
 
 test('a tap on an option answers it, in place of what was typed, once; a tap on a blank part types nothing', async () => {
   const page = await openPhone(phones[1][1]);

@@ -3,7 +3,7 @@
 // shows it, written in the same form as the golden screens of the native
 // tests (tests/support/golden.cc).
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -240,6 +240,23 @@ export async function describeScreen(page) {
   });
 }
 
+// The golden screens' names, and a golden screen drawn into the page
+// through the page's own drawing (what the game calls), its colours from
+// the file, its cursor as it stands; the view placed as for a line input
+// where the cursor shows, else as for a key wait.
+export const goldenNames = readdirSync(join(repo, 'tests', 'golden'))
+  .filter((name) => name.endsWith('.txt')).map((name) => name.slice(0, -4)).sort();
+
+export async function drawGolden(page, name) {
+  await page.evaluate((file) => {
+    const lines = file.split('\n');
+    const rows = lines.slice(0, 25).map((line, i) =>
+      [line.slice(1, -1), Uint8Array.from(lines[26 + i].slice(1, -1), (c) => parseInt(c, 16))]);
+    const [, row, column, shown] = file.match(/^cursor (\d+),(\d+) (\w+)$/m);
+    window.kartovenza.drawScreen(rows, { row: Number(row), column: Number(column), shown: shown === 'shown' });
+  }, golden(name));
+}
+
 export function golden(name) {
   return readFileSync(join(repo, 'tests', 'golden', `${name}.txt`), 'utf8');
 }
@@ -293,7 +310,7 @@ export async function playAnswers(page, answers, answer = type) {
 // visible part, in the screen's box as it is scrolled now, in its line,
 // under no other element, and at least `least` px tall. Runs in the page:
 // returns the runs that fail, as "row: text (why)", and the smallest height
-// seen.
+// seen (null on a screen of drawing alone).
 function viewCheck(least) {
   const faults = [];
   let smallest = Infinity;
@@ -328,7 +345,7 @@ function viewCheck(least) {
       }
     }
   }
-  return { faults, smallest };
+  return { faults, smallest: Number.isFinite(smallest) ? smallest : null };
 }
 
 export const textOutOfView = (page, least = 15) => page.evaluate(viewCheck, least);
