@@ -30,6 +30,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -56,7 +57,7 @@ constexpr std::int64_t kSettle = 100 * kMillis;  // long enough to be asleep in 
 constexpr std::int64_t kIdle = 10 * kSeconds;
 constexpr int kEchoKeys = 1000;
 constexpr std::int64_t kBetweenKeys = 2 * kMillis;
-constexpr int kStartRuns = 25;
+constexpr int kStartRuns = 51;
 
 std::vector<FigureRow> rows;
 
@@ -126,9 +127,13 @@ std::uint64_t measureStart(const std::string& game, const std::string& baseline)
   }
   std::vector<double> gameTimes;
   std::vector<double> baselineTimes;
+  std::vector<double> ratios;  // of each run of the game to the baseline's run beside it
   for (int run = 0; run < kStartRuns; ++run) {
-    if (auto t = startNanos(game, gameFrame.bytes)) gameTimes.push_back(*t);
-    if (auto t = startNanos(baseline, baselineFrame.bytes)) baselineTimes.push_back(*t);
+    const auto g = startNanos(game, gameFrame.bytes);
+    const auto b = startNanos(baseline, baselineFrame.bytes);
+    if (g) gameTimes.push_back(*g);
+    if (b) baselineTimes.push_back(*b);
+    if (g && b) ratios.push_back(*g / *b);
   }
   if (gameTimes.size() < kStartRuns || baselineTimes.size() < kStartRuns) {
     failed("start: exec to first frame", "a first frame did not arrive in 2 s");
@@ -152,6 +157,19 @@ std::uint64_t measureStart(const std::string& game, const std::string& baseline)
                   milliseconds(percentile(gameTimes, 90)) + " / " + milliseconds(percentile(baselineTimes, 90)),
                   "(reported)", fixed(percentile(gameTimes, 90) / percentile(baselineTimes, 90), 2),
                   Verdict::Reported});
+  // The noise: each side's spread, and that of the ratio of runs taken side by side.
+  auto spread = [](const std::vector<double>& v, auto show) {
+    return show(*std::min_element(v.begin(), v.end())) + " / " + show(percentile(v, 50)) + " / " +
+           show(*std::max_element(v.begin(), v.end()));
+  };
+  rows.push_back({"start: game, min / median / max", spread(gameTimes, milliseconds), "(reported)", "-",
+                  Verdict::Reported});
+  rows.push_back({"start: baseline_frame, min / median / max", spread(baselineTimes, milliseconds), "(reported)", "-",
+                  Verdict::Reported});
+  rows.push_back({"start: game / baseline_frame, paired runs, p10 / median / p90",
+                  fixed(percentile(ratios, 10), 2) + " / " + fixed(percentile(ratios, 50), 2) + " / " +
+                      fixed(percentile(ratios, 90), 2),
+                  "(reported)", fixed(percentile(ratios, 50), 2), Verdict::Reported});
   return baselineFrame.peakKiB;
 }
 

@@ -1,10 +1,12 @@
 // Bytes per screen transition: plays a scripted game headless (title menu,
 // name entry, an answer that matches nothing in the title, main and team
 // menus, then a whole season of races and the start of the next) and costs
-// every frame three ways: what the game's renderer writes, the minimal
-// writer's reference, and what a small curses program writes to show the
-// same screens one after the other. The curses side is the yardstick: any
-// program built on curses gets that much.
+// every frame four ways: what the game's renderer writes, the minimal
+// writer's reference, and what two small curses programs write to show the
+// same screens one after the other, one writing every cell with its colour
+// pair, one erasing and then drawing what is not a blank on black, as most
+// curses programs do. The curses sides are the yardsticks: any program built
+// on curses gets that much.
 //
 // Usage: transition_bytes [--listing FILE] [--curses-log FILE]
 // Prints rows of the budget table: each menu redraw after the unmatched
@@ -45,16 +47,22 @@ namespace {
 
 constexpr std::array<short, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// A curses program that shows each screen by writing every cell into stdscr
-// and refreshing: curses finds the differences itself. It writes to a
-// temporary file as if it were an xterm with 16 colours (xterm-256color's
+// How a curses program draws each screen: every cell into stdscr with its
+// colour pair, or as most curses programs do, erase() and then only the
+// cells that are not a blank on black, light grey on black in the default
+// pair. Either way curses finds the differences itself at the refresh.
+enum class Drawing { EveryCell, EraseThenDraw };
+
+// A curses program that shows each screen one after the other. It writes to
+// a temporary file as if it were an xterm with 16 colours (xterm-256color's
 // terminfo spells colours 0-15 as SGR 30-37, 90-97 and 40-47, as the game's
 // renderer does without a 256-colour TERM), in the raw output mode the game
-// uses (nonl: LF may move the cursor down).
+// uses (nonl: LF may move the cursor down). Several can run in one process,
+// each on a curses screen of its own.
 class CursesYardstick {
  public:
   // The curses output goes to a temporary file, or to `log` to be looked at.
-  explicit CursesYardstick(const char* log) {
+  CursesYardstick(Drawing drawing, const char* log) : drawing_(drawing) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     out_ = log != nullptr ? std::fopen(log, "w+") : std::tmpfile();
     in_ = std::fopen("/dev/null", "r");
@@ -76,6 +84,7 @@ class CursesYardstick {
     written_ = setup_ = fileSize();
   }
   ~CursesYardstick() {
+    set_term(screen_);
     endwin();
     delscreen(screen_);
     std::fclose(out_);
@@ -87,12 +96,21 @@ class CursesYardstick {
 
   // The bytes curses writes to go from the screen before to this one.
   std::size_t show(const TextScreen& screen) {
+    set_term(screen_);
+    if (drawing_ == Drawing::EraseThenDraw) werase(stdscr);
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
         const ScreenCell cell = screen.displayCell(row, column);
+        const bool plain = (cell.foreground & 15) == 7 && (cell.background & 7) == 0 && !cell.blink;
+        if (drawing_ == Drawing::EraseThenDraw && cell.character == ' ' && (cell.background & 7) == 0 && !cell.blink) {
+          continue;
+        }
+        const short pair = drawing_ == Drawing::EraseThenDraw && plain
+                               ? short{0}
+                               : static_cast<short>(pairOf(cell.foreground, cell.background));
         wchar_t text[2] = {static_cast<wchar_t>(cp850ToUnicode(cell.character)), 0};
         cchar_t drawn;
-        setcchar(&drawn, text, cell.blink ? A_BLINK : A_NORMAL, static_cast<short>(pairOf(cell.foreground, cell.background)), nullptr);
+        setcchar(&drawn, text, cell.blink ? A_BLINK : A_NORMAL, pair, nullptr);
         mvwadd_wch(stdscr, row - 1, column - 1, &drawn);  // the last cell reports ERR but is kept
       }
     }
@@ -120,6 +138,7 @@ class CursesYardstick {
     return static_cast<std::size_t>(info.st_size);
   }
 
+  Drawing drawing_;
   FILE* out_ = nullptr;
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
@@ -135,7 +154,8 @@ struct Transition {
   std::string title;
   std::size_t rendered = 0;
   std::size_t unknown = 0;  // on a terminal not known to erase in black: blanks written
-  std::size_t curses = 0;
+  std::size_t curses = 0;   // curses drawing every cell
+  std::size_t erasing = 0;  // curses erasing, then drawing what is not blank
   TransitionCost minimum;
   bool cleared = false;  // the renderer cleared the window
 };
@@ -166,11 +186,12 @@ FigureRow totalsRow(const std::string& figure, const Totals& totals) {
 
 void writeListing(const std::string& path, const std::vector<Transition>& transitions) {
   std::ofstream out(path);
-  out << "index\tseason\trace\tafter\tscreen\tgame\tminimum\tcurses\tcells\truns\tgame, terminal not known\n";
+  out << "index\tseason\trace\tafter\tscreen\tgame\tminimum\tcurses\tcells\truns\tgame, terminal not known\t"
+         "curses, erase then draw\n";
   for (const Transition& t : transitions) {
     out << t.index << '\t' << t.season << '\t' << t.race << '\t' << t.cause << '\t' << t.title << '\t'
         << t.rendered << '\t' << t.minimum.total() << '\t' << t.curses << '\t' << t.minimum.changedCells << '\t'
-        << t.minimum.runs << '\t' << t.unknown << '\n';
+        << t.minimum.runs << '\t' << t.unknown << '\t' << t.erasing << '\n';
   }
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -181,7 +202,8 @@ int run(const char* cursesLog, const char* listing) {
   CareerState& career = game.career;
   Renderer& renderer = game.renderer;
   MinimalWriter minimal;
-  CursesYardstick curses(cursesLog);
+  CursesYardstick curses(Drawing::EveryCell, cursesLog);
+  CursesYardstick erasing(Drawing::EraseThenDraw, nullptr);
 
   const float firstSeason = career.season;
   // "9" in the title menu, the main menu and the team menu; "2" opens the
@@ -205,6 +227,7 @@ int run(const char* cursesLog, const char* listing) {
     t.unknown = fullPaint.render(screen).size();
     t.cleared = bytes.find("\x1b[2J") != std::string::npos;
     t.curses = curses.show(screen);
+    t.erasing = erasing.show(screen);
     t.minimum = minimal.transition(screen);
     transitions.push_back(std::move(t));
   };
@@ -291,6 +314,38 @@ int run(const char* cursesLog, const char* listing) {
     rows.push_back(atMost("  above curses: #" + std::to_string(t->index) + " " + t->title + " after " + t->cause,
                           static_cast<double>(t->rendered), static_cast<double>(t->curses), "B",
                           "<= curses (" + std::to_string(t->curses) + " B)"));
+  }
+  // Against the curses program that erases, then draws: reported, with the
+  // worst by bytes more.
+  std::size_t aboveErasing = 0;
+  std::size_t excessErasing = 0;
+  const Transition* worstErasing = nullptr;
+  std::size_t erasingTotal = 0;
+  for (const Transition& t : transitions) {
+    if (t.index == 0) continue;
+    erasingTotal += t.erasing;
+    if (t.rendered <= t.erasing) continue;
+    ++aboveErasing;
+    excessErasing += t.rendered - t.erasing;
+    if (worstErasing == nullptr || t.rendered - t.erasing > worstErasing->rendered - worstErasing->erasing) {
+      worstErasing = &t;
+    }
+  }
+  rows.push_back({"transitions above curses erasing then drawing, terminal known to erase in black",
+                  std::to_string(aboveErasing) + later + ", " + std::to_string(excessErasing) + " B more",
+                  "(reported)", "-", Verdict::Reported});
+  if (worstErasing != nullptr) {
+    const Transition& t = *worstErasing;
+    rows.push_back({"  most above it: #" + std::to_string(t.index) + " " + t.title + " after " + t.cause,
+                    std::to_string(t.rendered) + " B", "(reported) curses erasing " + std::to_string(t.erasing) + " B",
+                    fixed(static_cast<double>(t.rendered) / static_cast<double>(t.erasing), 2), Verdict::Reported});
+  }
+  {
+    std::size_t renderedLater = 0;
+    for (const Transition& t : transitions) renderedLater += t.index == 0 ? 0 : t.rendered;
+    rows.push_back({"later transitions, all " + std::to_string(transitions.size() - 1) + ", against curses erasing then drawing",
+                    std::to_string(renderedLater) + " B", "(reported) curses erasing " + std::to_string(erasingTotal) + " B",
+                    fixed(static_cast<double>(renderedLater) / static_cast<double>(erasingTotal), 2), Verdict::Reported});
   }
   rows.push_back({"transitions above curses, terminal not known (blanks written)",
                   std::to_string(aboveUnknown) + later + ", " + std::to_string(excessUnknown) + " B more",

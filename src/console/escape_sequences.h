@@ -44,8 +44,10 @@ inline constexpr std::string_view kHomeAndErase = "\x1b[H\x1b[2J";
 // Erases that leave the cursor where it is and fill, on terminals with
 // background colour erase, in the background in force: to the end of the
 // line (EL), to the end of the screen (ED), and n characters from the cursor
-// on (ECH, CSI n X).
+// on (ECH, CSI n X); and from the line's start to the cursor, the cursor's
+// cell included (EL 1).
 inline constexpr std::string_view kEraseToEndOfLine = "\x1b[K";
+inline constexpr std::string_view kEraseToStartOfLine = "\x1b[1K";
 inline constexpr std::string_view kEraseToEndOfScreen = "\x1b[J";
 inline constexpr char kEraseCharacters = 'X';
 

@@ -16,7 +16,8 @@
 //   are that blank.
 // - Where an erase paints the background in force, a run of blanks that
 //   replaces old text is cleared with an erase (ECH within a line, EL to its
-//   end, ED to the end of the screen) when that is shorter than writing it;
+//   end or from its start, ED to the end of the screen) when that is shorter
+//   than writing it;
 //   the erase is done in the blank's own colours, so the terminal holds
 //   exactly the cells a write would have left. Elsewhere blanks are written.
 // - No byte below 32 other than ESC, CR and LF is sent: the PC glyphs of the
@@ -24,7 +25,9 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <map>
 
+#include "console/device_policy.h"
 #include "console/escape_sequences.h"
 
 namespace kart {
@@ -135,7 +138,7 @@ std::string_view Renderer::defaultCursorShape() const {
 std::string Renderer::blankColors() const { return attributeSequence(std::nullopt, ScreenCell{}); }
 
 bool Renderer::isEraseBlank(const ScreenCell& cell) const {
-  return cell.character == ' ' && attributesOf(cell) == attributesOf(ScreenCell{});
+  return cell.character == ' ' && attributesOf(cell) == attributesOf(clearedTo_);
 }
 
 bool Renderer::isErasable(const ScreenCell& cell) const {
@@ -295,8 +298,10 @@ void Renderer::clearWindow(std::string& out) {
 }
 
 void Renderer::blankBeyondScreen(std::string& out) {
-  const int rows = windowRows_;
-  const int columns = windowColumns_;
+  // Up to the bound: past it the terminal's own background stays, so that
+  // no window, however large, costs more than that.
+  const int rows = std::min(windowRows_, kBlackRowsBound);
+  const int columns = std::min(windowColumns_, kBlackColumnsBound);
   if (rows <= kRows && columns <= kColumns) return;
   for (int row = 1; row <= rows; ++row) {
     const int first = row <= kRows ? kColumns + 1 : 1;
@@ -307,6 +312,29 @@ void Renderer::blankBeyondScreen(std::string& out) {
     // terminals: the next move is absolute.
     cursor_.reset();
   }
+}
+
+std::string Renderer::smallWindowNotice() const {
+  std::string out = blankColors();
+  out += escape::kHomeAndErase;
+  out += escape::kCursorHidden;
+  // Word-wrapped by hand (autowrap is off), and, where an erase does not
+  // paint black, the cells around it written, up to the bound.
+  const std::vector<std::string> lines = smallWindowNoticeLines(windowRows_, windowColumns_);
+  const bool padded = erase_ == EraseFill::DefaultBackground;
+  const int paintedRows = padded ? std::min(windowRows_, kBlackRowsBound) : 0;
+  const std::size_t paintedColumns = static_cast<std::size_t>(std::min(windowColumns_, kBlackColumnsBound));
+  const int lastRow = std::max(static_cast<int>(lines.size()), paintedRows);
+  for (int row = 1; row <= lastRow; ++row) {
+    const std::string_view text =
+        row <= static_cast<int>(lines.size()) ? std::string_view(lines[static_cast<std::size_t>(row - 1)]) : "";
+    const bool pad = row <= paintedRows && text.size() < paintedColumns;
+    if (text.empty() && !pad) continue;
+    escape::appendCursorPosition(out, row, 1);
+    out += text;
+    if (pad) out.append(paintedColumns - text.size(), ' ');
+  }
+  return out;
 }
 
 int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int column) {
@@ -328,6 +356,26 @@ int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int co
   } else {
     escape::appendCsi(erase, lastChanged - column + 1, escape::kEraseCharacters);
   }
+  // Where the row holds this blank from its start, an erase from the start
+  // to the run's last changed cell clears it as well, from the far end.
+  const bool fromStart = !toEnd && std::all_of(line.begin(), line.begin() + (column - 1),
+                                               [&](const ScreenCell& cell) { return cell == blank; });
+  Place eraseEnd{row, column};
+  if (fromStart) {
+    // Weighed with the step on to the cell after the run, where the next
+    // change is likely: this erase ends there, the other at the run's start.
+    std::string back = cursor_ == Place{row, lastChanged} ? std::string() : moveSequence(row, lastChanged);
+    back += attributeSequence(attributes_, blank);
+    back += escape::kEraseToStartOfLine;
+    const std::optional<Place> cursorBefore = cursor_;
+    cursor_ = Place{row, column};
+    const std::size_t stepAfterErase = lastChanged < kColumns ? moveSequence(row, lastChanged + 1).size() : 0;
+    cursor_ = cursorBefore;
+    if (back.size() + 1 < erase.size() + stepAfterErase) {
+      erase = std::move(back);
+      eraseEnd.column = lastChanged;
+    }
+  }
   // Written as it would be otherwise, to be weighed against the erase.
   const auto shownBefore = shownLine;
   std::string written;
@@ -340,7 +388,7 @@ int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int co
     shownLine = shownBefore;
     for (int c = column; c <= (toEnd ? kColumns : lastChanged); ++c)
       shownLine[static_cast<std::size_t>(c - 1)] = blank;
-    cursor_ = Place{row, column};  // an erase leaves the cursor where it is
+    cursor_ = eraseEnd;  // an erase leaves the cursor where it is
     attributes_ = attributesOf(blank);
   } else {
     out += written;
@@ -379,6 +427,59 @@ void Renderer::writeBlankRest(std::string& out, const Cells& next, int from) {
     cursor_ = cursorAfter;
     attributes_ = attributesAfter;
   }
+}
+
+bool Renderer::redrawFromClear(std::string& out, const Cells& next) {
+  // Only for a screen that changes nearly everywhere, where an erase paints
+  // the background in force. The erase is in the screen's commonest blank.
+  if (erase_ != EraseFill::CurrentBackground) return false;
+  int changed = 0;
+  std::map<std::pair<int, int>, int> blanks;  // by foreground and background
+  for (std::size_t row = 0; row < kRows; ++row) {
+    for (std::size_t column = 0; column < kColumns; ++column) {
+      const ScreenCell& cell = next[row][column];
+      changed += shown_[row][column] != cell;
+      if (isErasable(cell)) ++blanks[{cell.foreground, cell.background}];
+    }
+  }
+  if (changed < kRows * kColumns / 4 || blanks.empty()) return false;
+  const auto commonest =
+      std::max_element(blanks.begin(), blanks.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  ScreenCell blank;
+  blank.foreground = static_cast<std::uint8_t>(commonest->first.first);
+  blank.background = static_cast<std::uint8_t>(commonest->first.second);
+  if (!mayEraseBeyond(blank, true)) return false;
+
+  const Cells shownBefore = shown_;
+  const std::optional<Place> cursorBefore = cursor_;
+  const std::optional<Attributes> attributesBefore = attributes_;
+  std::string changes;
+  writeChanges(changes, next, 0, false, false);
+  const Cells shownAfter = shown_;
+  const std::optional<Place> cursorAfter = cursor_;
+  const std::optional<Attributes> attributesAfter = attributes_;
+
+  shown_ = shownBefore;
+  cursor_ = cursorBefore;
+  attributes_ = attributesBefore;
+  std::string cleared;
+  moveTo(cleared, 1, 1);
+  cleared += attributeSequence(attributes_, blank);
+  attributes_ = attributesOf(blank);
+  cleared += escape::kEraseToEndOfScreen;
+  for (auto& line : shown_) line.fill(blank);
+  clearedTo_ = blank;
+  writeChanges(cleared, next, 0, true, false);
+  clearedTo_ = ScreenCell{};
+  if (cleared.size() < changes.size()) {
+    out += cleared;
+    return true;
+  }
+  shown_ = shownAfter;
+  cursor_ = cursorAfter;
+  attributes_ = attributesAfter;
+  out += changes;
+  return true;
 }
 
 void Renderer::writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried) {
@@ -432,7 +533,7 @@ std::string Renderer::render(const TextScreen& screen) {
           screen.displayCell(row, column);
     }
   }
-  writeChanges(out, next, 0, full, false);
+  if (full || !redrawFromClear(out, next)) writeChanges(out, next, 0, full, false);
   known_ = true;
 
   if (screen.cursorShown()) {

@@ -82,6 +82,12 @@ std::optional<EraseFill> eraseFillFromEnvironment(const ColorEnvironment& enviro
 // variable inherited from the terminal around them notwithstanding.
 EraseFill eraseFillFor(const ColorEnvironment& environment, const TerminalAnswer& answer = {});
 
+// Where an erase leaves the terminal's own background, how much of a window
+// beyond the 80x25 screen is painted black; past it the terminal's own
+// background stays, so that no window, however large, costs more to draw.
+inline constexpr int kBlackRowsBound = 100;
+inline constexpr int kBlackColumnsBound = 256;
+
 class Renderer {
  public:
   explicit Renderer(ColorMode colors = ColorMode::Standard16, CursorStyle cursorStyle = CursorStyle::Decscusr,
@@ -102,6 +108,11 @@ class Renderer {
     windowRows_ = rows;
     windowColumns_ = columns;
   }
+  // What the window shows while it is too small for the screen: the notice
+  // in light grey on black, the cursor hidden. Where an erase leaves the
+  // terminal's own background, the cells around the text are painted black,
+  // up to kBlackRowsBound rows and kBlackColumnsBound columns.
+  std::string smallWindowNotice() const;
   // The sequence that gives the cursor back the terminal's default shape.
   std::string_view defaultCursorShape() const;
   // The colours of a blank cell (light grey on black), from any colours.
@@ -132,6 +143,10 @@ class Renderer {
   // what the window's erase left. `restTried`: the erase of the rest of the
   // screen was weighed already.
   void writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried);
+  // For a screen that changes nearly everywhere: writes the shorter of its
+  // changes and an erase of the screen followed by its cells. Says false,
+  // writing nothing, where it did not weigh the two.
+  bool redrawFromClear(std::string& out, const Cells& next);
   // Where the erase paints the background in force: clears the changed
   // blanks from (row, column) on with an erase where that is shorter than
   // writing them, and says up to which column of the row it dealt with them.
@@ -161,6 +176,8 @@ class Renderer {
   EraseFill erase_;
   bool known_ = false;  // whether shown_ and the fields below describe the terminal
   Cells shown_{};
+  // The blank an erase of the whole window is done in.
+  ScreenCell clearedTo_{};
   // What the terminal is known to be in; nullopt where it is not known.
   std::optional<Place> cursor_;
   std::optional<Attributes> attributes_;

@@ -4,6 +4,7 @@
 #include "console/terminal_query.h"
 
 #include <cctype>
+#include <utility>
 
 namespace kart {
 namespace {
@@ -54,6 +55,78 @@ void TerminalAnswer::scan() {
       }
       secondaryId_ = id;
     }
+  }
+}
+
+std::string AnswerHold::feed(std::string_view bytes, std::int64_t now) {
+  std::string out;
+  // A gap too long: what was held was typed.
+  if (state_ != State::Idle && now - lastByte_ > kGapNanos) out += release();
+  for (const char c : bytes) step(c, out);
+  lastByte_ = now;
+  return out;
+}
+
+std::optional<std::int64_t> AnswerHold::deadline() const {
+  if (state_ == State::Idle) return std::nullopt;
+  return lastByte_ + kGapNanos;
+}
+
+std::string AnswerHold::release() {
+  state_ = State::Idle;
+  return std::exchange(held_, {});
+}
+
+void AnswerHold::step(char c, std::string& out) {
+  const bool digit = c >= '0' && c <= '9';
+  const auto hold = [&](State next) {
+    held_ += c;
+    state_ = held_.size() > kLongest ? State::Idle : next;
+    if (state_ == State::Idle) out += std::exchange(held_, {});
+  };
+  const auto drop = [&] {
+    held_.clear();
+    state_ = State::Idle;
+  };
+  const auto passOn = [&] {
+    out += release();
+    // The byte that showed it was no answer may begin one itself.
+    if (c == '\x1b') {
+      hold(State::Escape);
+    } else {
+      out += c;
+    }
+  };
+  switch (state_) {
+    case State::Idle:
+      if (c == '\x1b') {
+        hold(State::Escape);
+      } else {
+        out += c;
+      }
+      return;
+    case State::Escape:
+      if (c == 'P') return hold(State::Dcs);
+      if (c == '[') return hold(State::Csi);
+      return passOn();
+    case State::Csi:
+      if (c == '>' || c == '?') return hold(State::Parameters);
+      return passOn();
+    case State::Parameters:
+      if (digit || c == ';') return hold(State::Parameters);
+      if (c == 'c') return drop();  // the device attributes, whole
+      return passOn();
+    case State::Dcs:
+      if (c == '>') return hold(State::DcsVersion);
+      return passOn();
+    case State::DcsVersion:
+      if (c == '|') return hold(State::String);
+      return passOn();
+    case State::String:
+      return hold(c == '\x1b' ? State::StringEscape : State::String);
+    case State::StringEscape:
+      if (c == '\\') return drop();  // ST: the version string, whole
+      return passOn();
   }
 }
 

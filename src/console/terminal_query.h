@@ -9,6 +9,8 @@
 // reads; the key decoder drops answers that come later.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +74,37 @@ class TerminalAnswer {
   int secondaryId_ = -1;
   AnswerEnd end_;
   bool complete_ = false;
+};
+
+// While the answer may still be coming, after the wait before the first frame
+// (a slow or lossy link splits it, with gaps longer than the lone Esc's
+// 25 ms): holds a sequence that begins as an answer does (DCS > |, CSI >,
+// CSI ?) and goes on as one, its bytes at most kGapNanos apart, and drops it
+// whole once it ends (ST, or a final 'c'); anything else passes on as typed,
+// in order. No I/O and no clock: the terminal device says when bytes came.
+class AnswerHold {
+ public:
+  // The longest gap between two bytes of one held sequence.
+  static constexpr std::int64_t kGapNanos = 250'000'000;
+  // The longest sequence held; a longer one is no answer.
+  static constexpr std::size_t kLongest = 256;
+
+  // Bytes read at `now`; returns what passes on as keys.
+  std::string feed(std::string_view bytes, std::int64_t now);
+  // When what is held goes out as keys if nothing follows; none when
+  // nothing is held.
+  std::optional<std::int64_t> deadline() const;
+  // What is held, as keys: at the deadline, or once no answer is expected.
+  std::string release();
+
+ private:
+  enum class State { Idle, Escape, Csi, Parameters, Dcs, DcsVersion, String, StringEscape };
+  // One byte; appends to `out` what passes on.
+  void step(char c, std::string& out);
+
+  State state_ = State::Idle;
+  std::string held_;
+  std::int64_t lastByte_ = 0;
 };
 
 }  // namespace kart

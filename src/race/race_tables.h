@@ -89,6 +89,9 @@ inline constexpr std::array<OutcomeBand, 7> outcomeBands = {{
 inline constexpr std::array<float, 7> prizeTable = {70000, 50000, 40000, 30000, 20000, 10000, 5000};
 inline constexpr std::array<float, 7> pointsTable = {10, 6, 4, 3, 2, 1, 0};
 
+// Added to the money of a player who wins the season.
+inline constexpr std::int64_t kChampionPrize = 200000;
+
 inline constexpr float kMostPointsOfARace = *std::max_element(pointsTable.begin(), pointsTable.end());
 
 float prizeForPlace(std::int16_t place);

@@ -11,8 +11,6 @@
 namespace kart {
 namespace {
 
-constexpr std::int64_t kChampionPrize = 200000;
-
 // Printed at every season end, whoever the champion is.
 constexpr std::array<ScreenLine, 2> kPrizeAndQuestion = {{
     {16, 7, "O campeão recebe um prêmio de 200.000 !!! Parabéns !"},

@@ -52,7 +52,7 @@ CareerState preparedCareer() {
   c.race.gridPosition = 1;
   c.race.finishPosition = 1;
   c.race.tyreTypeText = "Com ranhuras - Pista Molhada"_cp;
-  c.race.prize = 70000;
+  c.race.prize = prizeForPlace(c.race.finishPosition);
   c.playerPoints = 34;
   c.race.resultSlots = {c.managerName, "Orlanza"_cp, "Mc Ardo"_cp, "Galvardi"_cp, "Tesca"_cp, "Tazu"_cp};
   c.rivalPoints = {12, 20, 3, 9, 5, 4, 2, 7, 2, 3};
@@ -222,7 +222,7 @@ TEST(CareerText, EveryRaceOutcomeReadsBack) {
   applyTyreRule(c);
   c.race.gridPosition = 10;
   c.race.finishPosition = 10;
-  c.race.prize = 5000;
+  c.race.prize = prizeForPlace(c.race.finishPosition);
   for (const Text& manager : managers) {
     SCOPED_TRACE(toUtf8(manager));
     std::array<std::set<Text>, 6> names;
@@ -355,6 +355,8 @@ int lineOf(std::string_view key) {
   return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at) + 1, '\n')) + 1;
 }
 
+std::string whole(float value) { return std::to_string(static_cast<std::int64_t>(value)); }
+
 struct BrokenCase {
   const char* name;
   std::string text;
@@ -451,8 +453,8 @@ std::vector<BrokenCase> brokenCases() {
        at("strategyLevel", "strategyLevel: 50 is no level that a car and a tyre choice give")},
       {"FinishOutsideTheBand", withValue("finishPosition", "3"),
        at("finishPosition", "finishPosition: 3 is not a finishing position of strategy level 11.828571")},
-      {"PrizeOfAnotherPlace", withValue("prize", "50000"),
-       at("prize", "prize: 50000 is not the prize of the last race, 70000")},
+      {"PrizeOfAnotherPlace", withValue("prize", whole(prizeForPlace(2))),
+       at("prize", "prize: " + whole(prizeForPlace(2)) + " is not the prize of the last race, " + whole(prizeForPlace(1)))},
       {"PointsBeyondTheRaces", withValue("playerPoints", "41"),
        at("playerPoints", "playerPoints: 41 is not a whole number from 0 to 40")},
       {"NegativeRivalPoints", withValue("rivalPoints.tesca", "-1"),

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "app/career_text.h"
-#include "app/posix/career_saved_in_file.h"
+#include "app/career_saved_in_file.h"
 #include "app/posix/locked_career_file.h"
 #include "support/scratch_folder.h"
 

@@ -2,10 +2,14 @@
 // NO_COLOR turns every colour off, a COLORTERM that GNU screen cannot carry
 // is not believed there, and a terminal that cannot place the cursor is
 // refused before anything is written to it.
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -107,18 +111,9 @@ struct InsideGnuScreen {
 };
 void PrintTo(const InsideGnuScreen& c, std::ostream* out) { *out << c.name; }
 
-class FirstFrameInGnuScreen : public ::testing::TestWithParam<InsideGnuScreen> {};
-
-TEST_P(FirstFrameInGnuScreen, EveryCellIsBlack) {
-  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
-  testing::ScratchFolder folder;
-  const std::string rc = folder.path() + "/screenrc";
-  std::ofstream(rc) << GetParam().screenrc << "startup_message off\n";
-  TmuxSession::Options options;
-  options.shell = "screen -c '" + rc + "' /bin/sh";
-  options.environment = GetParam().environment;
-  TmuxSession game(options);
+// The game's first frame and its title menu inside screen, every cell
+// black, then out.
+void playOpeningToTheTitleMenu(TmuxSession& game) {
   auto cellsNotBlack = [&] {
     const testing::VtInterpreter pane = game.screen(true);
     int notBlack = 0;
@@ -133,6 +128,43 @@ TEST_P(FirstFrameInGnuScreen, EveryCellIsBlack) {
   EXPECT_EQ(cellsNotBlack(), 0) << game.capture(true);
   game.keys({"3", "Enter"});
   EXPECT_EQ(game.waitForExit(), 0) << game.errors();
+}
+
+// How many processes have `word` in their command line.
+int processesNaming(const std::string& word) {
+  int found = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    std::ifstream in(entry.path() / "cmdline");
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    found += line.find(word) != std::string::npos;
+  }
+  return found;
+}
+
+class FirstFrameInGnuScreen : public ::testing::TestWithParam<InsideGnuScreen> {};
+
+TEST_P(FirstFrameInGnuScreen, EveryCellIsBlack) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
+  testing::ScratchFolder folder;
+  const std::string rc = folder.path() + "/screenrc";
+  // Screen detaches instead of ending when tmux's server hangs up on it,
+  // unless told otherwise: its session would outlive the test.
+  std::ofstream(rc) << GetParam().screenrc << "startup_message off\nautodetach off\n";
+  {
+    TmuxSession::Options options;
+    options.shell = "screen -c '" + rc + "' /bin/sh";
+    options.environment = GetParam().environment;
+    TmuxSession game(options);
+    playOpeningToTheTitleMenu(game);
+  }
+  // Nothing started by screen is left: screen ends with tmux's server.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (processesNaming(rc) > 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(processesNaming(rc), 0) << "screen outlived its tmux server";
 }
 
 // TMUX, inherited from the tmux around screen, is dropped: the terminal

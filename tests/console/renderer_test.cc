@@ -190,6 +190,7 @@ TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
   const Case cases[] = {
       {"EndOfALine", [&](TextScreen& s) { text(s, 4, 10, std::string(70, ' ')); }, "\x1b[K"},
       {"InsideALine", [&](TextScreen& s) { text(s, 6, 5, std::string(40, ' ')); }, "\x1b[40X"},
+      {"StartOfALine", [&](TextScreen& s) { text(s, 10, 1, std::string(30, ' ')); }, "\x1b[1K"},
       {"RestOfTheScreen", [](TextScreen& s) { s.clearScreen(); }, "\x1b[J"},
       {"InABlue", [&](TextScreen& s) { text(s, 8, 1, std::string(80, ' '), Color::Blue); }, "\x1b[44m\x1b[K"},
   };
@@ -213,6 +214,37 @@ TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
       } else {
         EXPECT_FALSE(erased) << ::testing::PrintToString(out);
       }
+    }
+  }
+}
+
+// A screen that changes nearly everywhere is cleared and drawn where that is
+// shorter than writing its changes: in the commonest blank of the new screen.
+TEST(Renderer, AScreenChangedEverywhereIsClearedThenDrawn) {
+  TextScreen before;
+  before.showCursor(false);
+  before.setColors(Color::Yellow, Color::Blue);
+  for (int row = 1; row <= 25; ++row) {
+    before.moveCursor(row, 1);
+    before.printText(Text(79, static_cast<std::uint8_t>('a' + row % 26)), false);
+  }
+  TextScreen after;
+  after.showCursor(false);
+  after.setColors(Color::Green, Color::Black);
+  after.clearScreen();
+  after.moveCursor(12, 30);
+  after.printText("Manager Ana"_cp, false);
+  for (const Terminal& terminal : {kBce, kNoBce}) {
+    SCOPED_TRACE(terminal.name);
+    Renderer r(ColorMode::Standard16, CursorStyle::Decscusr, terminal.erase);
+    VtInterpreter vt(25, 80);
+    feedAs(terminal, vt, r.render(before));
+    const std::string out = r.render(after);
+    vt.feed(out);
+    expectShows(vt, after, ColorMode::Standard16);
+    if (terminal.erase == EraseFill::CurrentBackground) {
+      EXPECT_NE(out.find("\x1b[J"), std::string::npos) << ::testing::PrintToString(out);
+      EXPECT_LT(out.size(), 40u) << ::testing::PrintToString(out);
     }
   }
 }
@@ -485,6 +517,10 @@ TEST_P(RandomEdits, StayInStepWithTheTerminal) {
       for (int i = 0; i < length; ++i) screen.putChar(static_cast<std::uint8_t>(random() % 256));
     }
     if (random() % 7 == 0) screen.newLine();
+    if (round % 37 == 36) {  // the whole screen changes: cleared in its new blank, then drawn
+      screen.setColors(static_cast<Color>(random() % 16), static_cast<Color>(random() % 8), false);
+      screen.clearScreen();
+    }
     screen.showCursor(random() % 2 == 0);
     screen.setCursorShape(random() % 2 == 0 ? CursorShape::Underline : CursorShape::HalfBlock);
     screen.setLegendShown(random() % 5 == 0);
@@ -625,6 +661,52 @@ TEST(TerminalAnswer, ReadsTheVersionTheIdentityAndTheEnd) {
   EXPECT_EQ(keys.version(), "");
   EXPECT_EQ(keys.secondaryId(), -1);
   EXPECT_FALSE(keys.complete());
+}
+
+// While an answer may still come: what begins and goes on as one is held
+// and dropped whole, whatever the pieces; keys pass on at once and in
+// order; a held beginning that goes on otherwise, or stops for longer than
+// the gap, was typed.
+TEST(AnswerHold, DropsAnswersWholeAndPassesKeysInOrder) {
+  constexpr std::int64_t ms = 1'000'000;
+  struct Read {
+    std::int64_t at;
+    std::string_view bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Read> reads;
+    std::string passed;  // after a release at the end
+  };
+  const Case cases[] = {
+      {"whole", {{0, "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1c"}}, ""},
+      {"split in every sequence",
+       {{0, "\x1b"}, {100 * ms, "P>|XT"}, {200 * ms, "erm\x1b"}, {300 * ms, "\\\x1b[>4"}, {400 * ms, "1;0c\x1b[?6"}, {500 * ms, "4c"}},
+       ""},
+      {"keys around and between", {{0, "a\x1bP>|x\x1b\\b\x1b[?1"}, {100 * ms, ";2cc"}}, "abc"},
+      {"arrows and Alt+P pass at once", {{0, "\x1b[A\x1b[?25h\x1bPx\x1bOQ"}}, "\x1b[A\x1b[?25h\x1bPx\x1bOQ"},
+      {"a lone Esc, then an answer after the gap", {{0, "\x1b"}, {300 * ms, "\x1b[?1c"}}, "\x1b"},
+      {"a beginning that stops for longer than the gap", {{0, "\x1b[?6"}, {260 * ms, "4c"}}, "\x1b[?64c"},
+      {"a final other than c", {{0, "\x1b[>1;2"}, {10 * ms, "q"}}, "\x1b[>1;2q"},
+      {"a DCS that is no version", {{0, "\x1bP1$r"}}, "\x1bP1$r"},
+      {"a held Esc released by the next key", {{0, "\x1b"}, {10 * ms, "x"}}, "\x1bx"},
+  };
+  for (const Case& c : cases) {
+    AnswerHold hold;
+    std::string passed;
+    for (const Read& read : c.reads) passed += hold.feed(read.bytes, read.at);
+    passed += hold.release();
+    EXPECT_EQ(passed, c.passed) << c.name;
+  }
+
+  // A string longer than any answer is no answer: it passes on.
+  AnswerHold hold;
+  const std::string endless = "\x1bP>|" + std::string(AnswerHold::kLongest, 'x');
+  EXPECT_EQ(hold.feed(endless, 0), endless);
+  EXPECT_FALSE(hold.deadline());
+  // The deadline is the gap after the last byte of what is held.
+  EXPECT_EQ(hold.feed("\x1b[", 5 * ms), "");
+  EXPECT_EQ(hold.deadline(), 5 * ms + AnswerHold::kGapNanos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "race/race_results.h"
 #include "race/race_support.h"
+#include "race/race_tables.h"
 
 namespace kart {
 namespace {
@@ -13,31 +14,26 @@ namespace {
 using testing::Harness;
 using testing::trimmedRow;
 
-struct PlaceCase {
-  std::int16_t finish;
-  float prize;
-  float points;
-};
-
+// The figures come from the tables, pinned in race_tables_test.cc.
 TEST(RaceReport, PrizeAndPointsByFinishingPlace) {
-  const PlaceCase cases[] = {{1, 70000, 10}, {2, 50000, 6}, {3, 40000, 4}, {4, 30000, 3},
-                             {5, 20000, 2},  {6, 10000, 1}, {7, 5000, 0},  {20, 5000, 0}};
-  for (const PlaceCase& c : cases) {
-    SCOPED_TRACE(c.finish);
+  for (const std::int16_t finish : {1, 2, 3, 4, 5, 6, 7, 20}) {
+    SCOPED_TRACE(finish);
+    const float prize = prizeForPlace(finish);
+    const float points = pointsForPlace(finish);
     Harness h;
     h.career.race.gridPosition = 9;
-    h.career.race.finishPosition = c.finish;
+    h.career.race.finishPosition = finish;
     h.career.playerPoints = 12;
     h.terminal.type("\r");
     const auto next = h.runOnce(runRaceReport);
     ASSERT_TRUE(next);
     EXPECT_EQ(*next, NextScreen{runRaceResults});
-    EXPECT_EQ(h.career.race.prize, c.prize);
-    EXPECT_EQ(h.career.playerPoints, 12 + c.points);
+    EXPECT_EQ(h.career.race.prize, prize);
+    EXPECT_EQ(h.career.playerPoints, 12 + points);
     EXPECT_EQ(h.career.money, 225000);  // paid only after the standings
-    EXPECT_EQ(trimmedRow(h.screen(), 10), "     Prêmio :  " + std::to_string(static_cast<int>(c.prize)));
+    EXPECT_EQ(trimmedRow(h.screen(), 10), "     Prêmio :  " + std::to_string(static_cast<int>(prize)));
     EXPECT_EQ(trimmedRow(h.screen(), 12),
-              "     Seu Total de Pontos :  " + std::to_string(static_cast<int>(12 + c.points)));
+              "     Seu Total de Pontos :  " + std::to_string(static_cast<int>(12 + points)));
     EXPECT_EQ(trimmedRow(h.screen(), 14), "     COLOCAÇÃO");
   }
 }

@@ -9,7 +9,9 @@
 #include "race/race_report.h"
 #include "race/race_results.h"
 #include "race/race_support.h"
+#include "race/race_tables.h"
 #include "race/season_end.h"
+#include "team/catalogue.h"
 #include "team/team_screens.h"
 
 namespace kart {
@@ -162,15 +164,14 @@ TEST(RaceWeekend, BestBandDrawsNoPositions) {
   EXPECT_EQ(h.timeOfDay.reads, 2);  // weather and slots only
   EXPECT_EQ(h.career.polePositions, 1);
   EXPECT_EQ(h.career.wins, 1);
-  EXPECT_EQ(h.career.money, 225000 + 70000);
-  EXPECT_EQ(h.career.playerPoints, 10);
+  EXPECT_EQ(h.career.money, 225000 + prizeForPlace(1));
+  EXPECT_EQ(h.career.playerPoints, pointsForPlace(1));
 }
 
 struct RaceResult {
   const char* grandPrix;
   std::int16_t grid;
   std::int16_t finish;
-  float playerPoints;  // after the race
 };
 
 // A season at 12:00:00.50 with the best regular car and slick tyres. Each
@@ -178,9 +179,9 @@ struct RaceResult {
 // member 9 (n - 1) of its sequence; dry races are in band 2 (8.2), wet ones
 // in band 3 (7).
 constexpr RaceResult kSeasonAtNoon[] = {
-    {"Austrália", 2, 2, 6},  {"Brasil", 2, 2, 12},   {"Itália", 3, 5, 14}, {"Espanha", 1, 3, 18},
-    {"Monaco", 4, 7, 18},    {"EUA", 5, 6, 19},      {"Bélgica", 4, 2, 25}, {"Alemanha", 2, 2, 31},
-    {"França", 3, 2, 37},    {"Malásia", 2, 2, 43},  {"Japão", 3, 3, 47},
+    {"Austrália", 2, 2}, {"Brasil", 2, 2},   {"Itália", 3, 5},  {"Espanha", 1, 3},
+    {"Monaco", 4, 7},    {"EUA", 5, 6},      {"Bélgica", 4, 2}, {"Alemanha", 2, 2},
+    {"França", 3, 2},    {"Malásia", 2, 2},  {"Japão", 3, 3},
 };
 
 TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
@@ -205,16 +206,21 @@ TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
   h.terminal.type("1\r");    // confirm the first race of 2003
 
   ASSERT_TRUE(h.runUntil(runTitleMenu, runRaceEntry));
+  std::int64_t money = h.career.money;
+  float points = 0;
   for (const RaceResult& race : kSeasonAtNoon) {
     SCOPED_TRACE(race.grandPrix);
     ASSERT_TRUE(h.runUntil(runRaceEntry, runMainMenu));
     EXPECT_EQ(h.career.race.grandPrixName, cp850(race.grandPrix));
     EXPECT_EQ(h.career.race.gridPosition, race.grid);
     EXPECT_EQ(h.career.race.finishPosition, race.finish);
-    EXPECT_EQ(h.career.playerPoints, race.playerPoints);
+    money += static_cast<std::int64_t>(prizeForPlace(race.finish));
+    points += pointsForPlace(race.finish);
+    EXPECT_EQ(h.career.money, money);
+    EXPECT_EQ(h.career.playerPoints, points);
     ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));
   }
-  EXPECT_EQ(h.career.money, 640000);  // 225000 and the eleven prizes
+  EXPECT_EQ(points, 47);  // the player's total, on which the title below rests
   EXPECT_EQ(h.career.polePositions, 1);
   EXPECT_EQ(h.career.wins, 0);
   EXPECT_EQ(h.career.rivalPoints, (std::array<float, kRivalCount>{30, 46, 40, 12, 31, 28, 4, 15, 4, 5}));
@@ -224,7 +230,7 @@ TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
   EXPECT_EQ(h.career.raceNumber, 12);
   ASSERT_TRUE(h.runUntil(runSeasonEnd, runTeamMenu));
   EXPECT_EQ(h.career.championName, "Ana"_cp);
-  EXPECT_EQ(h.career.money, 840000);
+  EXPECT_EQ(h.career.money, money + kChampionPrize);
   EXPECT_EQ(h.career.seasonsWon, 1);
   EXPECT_EQ(h.career.season, 2003);
   EXPECT_EQ(trimmedRow(h.terminal.last, 18).substr(39), "Temporadas ganhas:  1");
@@ -233,7 +239,7 @@ TEST(SeasonPlay, FromTheTitleMenuToTheNextSeason) {
   // The title opens the hidden catalogue.
   ASSERT_TRUE(h.runUntil(runTeamMenu, runRaceEntry));
   EXPECT_EQ(h.career.fuel.level, 10.5f);
-  EXPECT_EQ(h.career.money, 640000);
+  EXPECT_EQ(h.career.money, money + kChampionPrize - partsCatalogue[0].price);  // the Castrol, number 20
 
   // The new season starts again at the first Grand Prix; the input ends at
   // the number of stops.

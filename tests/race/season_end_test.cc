@@ -12,6 +12,7 @@
 
 #include "career/menus.h"
 #include "race/race_support.h"
+#include "race/race_tables.h"
 
 namespace kart {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(SeasonEndFixture, TitleIsPaidAndTheNextSeasonBegins) {
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, NextScreen{runMainMenu});
   EXPECT_EQ(h.career.championName, "Ana"_cp);
-  EXPECT_EQ(h.career.money, 840000);
+  EXPECT_EQ(h.career.money, 640000 + kChampionPrize);
   EXPECT_EQ(h.career.seasonsWon, 1);
   EXPECT_EQ(h.career.season, 2003);
   EXPECT_EQ(h.career.raceNumber, 0);
@@ -190,7 +191,7 @@ TEST_F(SeasonEndFixture, EarlierTitleStandsAndIsPaidAgainWithoutALeader) {
   h.terminal.type("1\r");
   ASSERT_TRUE(h.runOnce(runSeasonEnd));
   EXPECT_EQ(h.career.championName, "Ana"_cp);
-  EXPECT_EQ(h.career.money, 840000);
+  EXPECT_EQ(h.career.money, 640000 + kChampionPrize);
   EXPECT_EQ(h.career.seasonsWon, 2);
 }
 
@@ -218,7 +219,7 @@ TEST_F(SeasonEndFixture, OtherAnswerRepeatsTheScreenAndCountsTheTitleOnce) {
   EXPECT_EQ(asked.cursorColumn(), 33);
   // Two pauses of 18 ticks, one for each showing of the champion.
   EXPECT_GT(h.clock.nowNanos() - start, 2 * 17 * 54'925'000);
-  EXPECT_EQ(h.career.money, 840000);
+  EXPECT_EQ(h.career.money, 640000 + kChampionPrize);
   EXPECT_EQ(h.career.seasonsWon, 1);
 
   Harness again;
@@ -230,7 +231,7 @@ TEST_F(SeasonEndFixture, OtherAnswerRepeatsTheScreenAndCountsTheTitleOnce) {
   const auto next = again.runOnce(runSeasonEnd);
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, NextScreen{runMainMenu});
-  EXPECT_EQ(again.career.money, 225000 + 200000);
+  EXPECT_EQ(again.career.money, 225000 + kChampionPrize);
   EXPECT_EQ(again.career.seasonsWon, 1);
   EXPECT_EQ(again.career.season, 2003);
 }

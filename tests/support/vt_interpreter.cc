@@ -161,6 +161,11 @@ void VtInterpreter::csi(std::string_view params, char final) {
           pendingWrap_ = false;
           return;
         }
+        if (orDefault(n, 0, 0) == 1) {
+          for (int c = 1; c <= std::min(column_, columns_); ++c) at(row_, c) = erased();
+          pendingWrap_ = false;
+          return;
+        }
         break;
       case 'X':
         for (int c = column_; c < column_ + std::max(1, orDefault(n, 0, 1)) && c <= columns_; ++c) {

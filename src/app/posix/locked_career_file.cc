@@ -248,4 +248,10 @@ bool LockedCareerFile::save(std::string_view text) {
   return true;
 }
 
+OpenedCareerFile openCareerFile(const std::string& path, SaveCalls calls) {
+  LockedCareerFile::Opened opened = LockedCareerFile::open(path, calls);
+  if (!opened.file) return {nullptr, std::move(opened.error)};
+  return {std::make_unique<LockedCareerFile>(std::move(*opened.file)), {}};
+}
+
 }  // namespace kart

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/career_file.h"
+
 namespace kart {
 
 // The calls a save makes that can fail on a real disk; tests replace them to
@@ -29,7 +31,7 @@ struct SaveCalls {
 };
 SaveCalls posixSaveCalls();
 
-class LockedCareerFile {
+class LockedCareerFile final : public CareerFile {
  public:
   struct Opened;
   // Opens the file, creating it empty when it does not exist, and locks it.
@@ -42,17 +44,12 @@ class LockedCareerFile {
 
   LockedCareerFile(LockedCareerFile&& other) noexcept;
   LockedCareerFile& operator=(LockedCareerFile&&) = delete;
-  ~LockedCareerFile();
+  ~LockedCareerFile() override;
 
-  // What the file held when it was opened; empty for a new file.
-  const std::string& text() const { return text_; }
-  // The name the file was opened by, escaped for messages.
-  const std::string& name() const { return name_; }
-
-  // Replaces the file's text. On failure the file holds its old text, the
-  // reason is in error(), and false is returned.
-  bool save(std::string_view text);
-  const std::string& error() const { return error_; }
+  const std::string& text() const override { return text_; }
+  const std::string& name() const override { return name_; }
+  bool save(std::string_view text) override;
+  const std::string& error() const override { return error_; }
 
  private:
   LockedCareerFile(std::string name, std::string path, int fd, std::string text, SaveCalls calls);
@@ -70,5 +67,8 @@ struct LockedCareerFile::Opened {
   std::optional<LockedCareerFile> file;
   std::string error;  // "FILE: what is wrong" when file is empty
 };
+
+// The same, as the program's career file.
+OpenedCareerFile openCareerFile(const std::string& path, SaveCalls calls = posixSaveCalls());
 
 }  // namespace kart

@@ -11,7 +11,8 @@
 
 #include "app/command_line.h"
 #include "app/game_loop.h"
-#include "app/posix/career_saved_in_file.h"
+#include "app/career_saved_in_file.h"
+#include "app/posix/locked_career_file.h"
 #include "career/career_state.h"
 #include "console/console.h"
 #include "console/posix/posix_signals.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   if (refusedDumbTerminal()) return kart::kExitUsage;
   std::optional<kart::CareerSavedInFile> saved;
   if (line.careerPath) {
-    kart::CareerSavedInFile::Opened opened = kart::CareerSavedInFile::open(*line.careerPath);
+    kart::CareerSavedInFile::Opened opened = kart::CareerSavedInFile::open(kart::openCareerFile(*line.careerPath));
     if (!opened.saved) {
       std::fprintf(stderr, "kartovenza: %s\n", opened.error.c_str());
       return kart::kExitUsage;
@@ -69,10 +70,5 @@ int main(int argc, char** argv) {
   kart::Console console(terminal, clock, timeOfDay);
   kart::CareerState career;
   const int status = saved ? saved->play(console) : kart::runGame(console, career);
-  const std::string note = saved ? saved->endNote() : std::string();
-  if (!note.empty()) kart::showEndNote(console.screen(), note);
-  const int exitStatus = terminal.finish(console.screen(), status);
-  // The screen's row cuts the note; the whole line follows the given-back terminal.
-  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-  return saved ? saved->exitStatus(exitStatus) : exitStatus;
+  return kart::finishRun(terminal, console.screen(), saved ? &*saved : nullptr, status);
 }

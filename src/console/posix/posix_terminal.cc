@@ -16,6 +16,7 @@
 //                                     screen stays (no alternate screen)
 #include "console/posix/posix_terminal.h"
 
+#include "console/device_policy.h"
 #include "console/escape_sequences.h"
 #include "console/posix/posix_signals.h"
 #include "console/terminal_modes.h"
@@ -45,19 +46,6 @@ void restoreAtExit() {
 
 using posix::monotonicNanos;
 
-std::string_view environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-// The first of the variables a terminal emulator sets that is set.
-std::string_view emulatorVariable() {
-  for (std::string_view name : kEmulatorVariables) {
-    if (!environment(std::string(name).c_str()).empty()) return name;
-  }
-  return {};
-}
-
 // Whether the descriptor is one of the kernel's virtual consoles (/dev/ttyN),
 // which no multiplexer sits in front of.
 bool isLinuxConsole(int fd) {
@@ -67,17 +55,6 @@ bool isLinuxConsole(int fd) {
   constexpr std::string_view kPrefix = "/dev/tty";
   return path.starts_with(kPrefix) && path.size() > kPrefix.size() &&
          path.find_first_not_of("0123456789", kPrefix.size()) == std::string_view::npos;
-}
-
-// What the renderer is told of the terminal.
-ColorEnvironment terminalEnvironment() {
-  return {.term = environment("TERM"),
-          .colorTerm = environment("COLORTERM"),
-          .noColor = environment("NO_COLOR"),
-          .screenSession = environment("STY"),
-          .tmux = environment("TMUX"),
-          .emulator = emulatorVariable(),
-          .linuxConsole = isLinuxConsole(STDIN_FILENO)};
 }
 
 // Milliseconds until the deadline, rounded up so that poll() never wakes
@@ -120,10 +97,8 @@ TimeOfDay PosixTimeOfDayClock::now() {
 // --- Set-up and restore -------------------------------------------------------
 
 PosixTerminal::PosixTerminal()
-    : PosixTerminal(STDIN_FILENO, STDOUT_FILENO,
-                    Renderer(colorModeFor(terminalEnvironment()), cursorStyleFor(environment("TERM")),
-                             eraseFillFor(terminalEnvironment())),
-                    terminalEnvironment()) {}
+    : PosixTerminal(STDIN_FILENO, STDOUT_FILENO, rendererFor(processColorEnvironment(isLinuxConsole(STDIN_FILENO))),
+                    processColorEnvironment(isLinuxConsole(STDIN_FILENO))) {}
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer,
                              std::optional<ColorEnvironment> askedEnvironment)
@@ -241,17 +216,27 @@ void PosixTerminal::askTheTerminal() {
   posix::expectAnswer(true);
   writeAll(kTerminalQuery);
   TerminalAnswer answer;
-  const std::int64_t deadline = monotonicNanos() + kAnswerWaitNanos;
+  AnswerHold hold;
+  const std::int64_t askedAt = monotonicNanos();
+  const std::int64_t deadline = askedAt + kAnswerWaitNanos;
   while (writeError_ == 0 && !answer.complete() && monotonicNanos() < deadline) {
     char buffer[512];
     const std::size_t n = readBefore(deadline, buffer, sizeof buffer);
     if (n == 0) break;  // an end of input is found again by the next wait
     const std::string_view received(buffer, n);
     answer.read(received);
-    typedAhead_ += received;  // the key decoder drops the answers in it
+    // Keys typed meanwhile wait, up to a limit; the answers are dropped.
+    const std::string keys = hold.feed(received, monotonicNanos());
+    typedAhead_.append(keys, 0, kTypedAheadLimit - std::min(typedAhead_.size(), kTypedAheadLimit));
   }
   renderer_.setEraseFill(eraseFillFor(asked, answer));
-  if (!answer.complete() && writeError_ == 0) lateAnswer_ = answer;
+  if (!answer.complete() && writeError_ == 0) {
+    lateAnswer_ = answer;
+    answerHold_ = hold;
+    answerExpectedUntil_ = askedAt + kAnswerExpectedNanos;
+  } else {
+    typedAhead_ += hold.release();
+  }
   posix::expectAnswer(lateAnswer_.has_value());
 }
 
@@ -262,6 +247,18 @@ void PosixTerminal::noteLateAnswer(std::string_view received) {
     lateAnswer_.reset();
     posix::expectAnswer(false);
   }
+}
+
+std::string PosixTerminal::throughAnswerHold(std::string_view received) {
+  if (!answerHold_) return std::string(received);
+  const std::int64_t now = monotonicNanos();
+  std::string keys = answerHold_->feed(received, now);
+  // A sequence begun in time may go on past it, a byte at a time.
+  if (!lateAnswer_ || (now >= answerExpectedUntil_ && !answerHold_->deadline())) {
+    keys += answerHold_->release();
+    answerHold_.reset();
+  }
+  return keys;
 }
 
 void PosixTerminal::awaitLateAnswer() {
@@ -316,12 +313,7 @@ void PosixTerminal::restore() {
 
   std::string last;
   if (bellPending_) last += '\a';
-  if (haveScreen_ && !windowTooSmall()) {
-    // The last screen stays, without the function-key legend.
-    TextScreen screen = lastScreen_;
-    screen.setLegendShown(false);
-    last += renderer_.render(screen);
-  }
+  if (haveScreen_ && !windowTooSmall()) last += renderer_.render(finalScreen(lastScreen_));
   giveTerminalBack(last);
   posix::disarmSignals();
   activeTerminal = nullptr;
@@ -367,7 +359,7 @@ void PosixTerminal::present(const TextScreen& screen) {
     noticeShown_ = false;
     out += renderer_.render(screen);
   } else if (!noticeShown_) {
-    out += smallWindowNotice();
+    out += renderer_.smallWindowNotice();
     noticeShown_ = true;
     renderer_.invalidate();
   }
@@ -390,47 +382,7 @@ void PosixTerminal::readWindowSize() {
   renderer_.setWindowSize(windowRows_, windowColumns_);
 }
 
-bool PosixTerminal::windowTooSmall() const {
-  return windowRows_ > 0 && windowColumns_ > 0 && (windowRows_ < kRows || windowColumns_ < kColumns);
-}
-
-namespace {
-
-std::string counted(int n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + ' ' + std::string(n == 1 ? one : many);
-}
-
-}  // namespace
-
-std::string PosixTerminal::smallWindowNotice() const {
-  std::string out = renderer_.blankColors();
-  out += escape::kHomeAndErase;
-  out += escape::kCursorHidden;
-  // The request, and on a line of its own the window's size now.
-  const std::string size = "Agora ela tem " + counted(windowColumns_, "coluna", "colunas") + " e " +
-                           counted(windowRows_, "linha", "linhas") + ".";
-  const std::string_view paragraphs[] = {kSmallWindowNotice, size};
-  // Word-wrapped by hand (autowrap is off), and, where an erase does not
-  // paint black, every cell of the window written.
-  const bool padded = renderer_.eraseFill() == EraseFill::DefaultBackground;
-  std::size_t paragraph = 0;
-  std::string_view rest = paragraphs[0];
-  const std::size_t width = static_cast<std::size_t>(windowColumns_);
-  for (int row = 1; row <= windowRows_; ++row) {
-    if (rest.empty() && paragraph + 1 < std::size(paragraphs)) rest = paragraphs[++paragraph];
-    std::size_t take = std::min(rest.size(), width);
-    if (take < rest.size()) {
-      const std::size_t blank = rest.rfind(' ', take);
-      if (blank != std::string_view::npos && blank > 0) take = blank;
-    }
-    if (take > 0 || padded) escape::appendCursorPosition(out, row, 1);
-    out += rest.substr(0, take);
-    if (padded) out.append(width - take, ' ');
-    rest.remove_prefix(take);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  }
-  return out;
-}
+bool PosixTerminal::windowTooSmall() const { return kart::windowTooSmall(windowRows_, windowColumns_); }
 
 void PosixTerminal::repaint() {
   renderer_.invalidate();
@@ -518,10 +470,21 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
     // so the keys already read are answered first; only a wait for a key
     // that can never come ends.
     if (endOfInput_ && !deadlineNanos) return InputEvent::EndOfInput;
+    // What the answer hold kept goes out as keys once nothing followed it.
+    const std::int64_t holdDeadline = answerHold_ ? answerHold_->deadline().value_or(-1) : -1;
+    if (holdDeadline >= 0 && holdDeadline <= monotonicNanos()) {
+      bytes += answerHold_->release();
+      if (!bytes.empty()) return InputEvent::Input;
+      continue;
+    }
     int timeoutMillis = -1;
     if (deadlineNanos) {
       if (*deadlineNanos <= monotonicNanos()) return InputEvent::Timeout;
       timeoutMillis = millisecondsUntil(*deadlineNanos);
+    }
+    if (holdDeadline >= 0) {
+      const int holdMillis = millisecondsUntil(holdDeadline);
+      timeoutMillis = timeoutMillis < 0 ? holdMillis : std::min(timeoutMillis, holdMillis);
     }
     // poll() skips a negative descriptor: after the end only signals wake it.
     const int wakeFd = posix::signalWakeFd();
@@ -545,7 +508,9 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
         continue;
       }
       noteLateAnswer(received);
-      bytes += received;
+      const std::string keys = throughAnswerHold(received);
+      if (keys.empty()) continue;  // all of it held, or an answer dropped
+      bytes += keys;
       return InputEvent::Input;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

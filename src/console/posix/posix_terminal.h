@@ -19,6 +19,7 @@
 #include "console/platform.h"
 #include "console/renderer.h"
 #include "console/terminal_modes.h"
+#include "console/terminal_query.h"
 #include "console/text_screen.h"
 
 namespace kart {
@@ -43,16 +44,18 @@ void openStandardDescriptors();
 
 class PosixTerminal : public TerminalDevice {
  public:
-  // Shown instead of the screen while the window is smaller than 80x25, with
-  // the window's size below it ("Agora ela tem 80 colunas e 24 linhas.").
-  static constexpr std::string_view kSmallWindowNotice =
-      "Aumente a janela para pelo menos 80 colunas e 25 linhas.";
   // The exit status after a write failed.
   static constexpr int kExitOutputFailed = 1;
 
   // How long the terminal is given to answer the query before the first
   // frame. An answer that comes later is dropped by the key decoder.
   static constexpr std::int64_t kAnswerWaitNanos = 200'000'000;
+  // How long after the query an answer that has not come in full is still
+  // expected: a sequence that begins as one within it, and goes on as one,
+  // is held and dropped, not typed (AnswerHold).
+  static constexpr std::int64_t kAnswerExpectedNanos = 2'000'000'000;
+  // The most bytes kept of what is typed during the wait for the answer.
+  static constexpr std::size_t kTypedAheadLimit = 16384;
   // How long the terminal is given at the end, or before a suspend, to
   // finish an answer that has not come in full, so that it reaches no shell.
   static constexpr std::int64_t kLateAnswerWaitNanos = 250'000'000;
@@ -121,6 +124,9 @@ class PosixTerminal : public TerminalDevice {
   void askTheTerminal();
   // Follows an answer that came late in what is read, until it is complete.
   void noteLateAnswer(std::string_view received);
+  // What of the bytes received passes on as keys while an answer may still
+  // be coming; all of them once none is expected.
+  std::string throughAnswerHold(std::string_view received);
   // Reads and drops input until a late answer is complete, for at most
   // kLateAnswerWaitNanos.
   void awaitLateAnswer();
@@ -129,7 +135,6 @@ class PosixTerminal : public TerminalDevice {
   std::size_t readBefore(std::int64_t deadline, char* buffer, std::size_t size);
   void readWindowSize();
   bool windowTooSmall() const;
-  std::string smallWindowNotice() const;
   void repaint();
   void writeAll(std::string_view bytes);
 
@@ -152,6 +157,8 @@ class PosixTerminal : public TerminalDevice {
   std::optional<ColorEnvironment> askedEnvironment_;  // not asked yet, and to be
   std::string typedAhead_;                            // read while waiting for the answer
   std::optional<TerminalAnswer> lateAnswer_;          // an answer not yet complete after the wait
+  std::optional<AnswerHold> answerHold_;              // while an answer may still be coming
+  std::int64_t answerExpectedUntil_ = 0;
   bool bellPending_ = false;
   bool noticeShown_ = false;
   int windowRows_ = 0;  // 0 while the size is not known

@@ -6,6 +6,8 @@
 
 #include <emscripten.h>
 
+#include "console/device_policy.h"
+
 #include <cmath>
 
 namespace kart {
@@ -114,10 +116,7 @@ InputEvent WebTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> dea
 int WebTerminal::finish(const TextScreen& screen, int status) {
   if (!finished_) {
     finished_ = true;
-    TextScreen last = screen;
-    last.setLegendShown(false);
-    last.showCursor(true);
-    present(last);
+    present(finalScreen(screen));
   }
   pageGameEnded(status);
   return status;

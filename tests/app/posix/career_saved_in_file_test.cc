@@ -1,7 +1,8 @@
 // A career saved in a file, headless: saved before every main menu and only
 // there, continued as the same career, and a failed save told at the main menu
 // where it failed, at the end, and by the exit status.
-#include "app/posix/career_saved_in_file.h"
+#include "app/career_saved_in_file.h"
+#include "app/posix/locked_career_file.h"
 
 #include <cerrno>
 #include <fstream>
@@ -50,7 +51,7 @@ TEST_F(CareerSavedInFileTest, SavedAtTheMainMenuOnly) {
   answerRace(h.terminal);
   h.terminal.type("1\r");  // the main menu: the next race, which the input ends inside
   h.terminal.type("1\r");
-  auto opened = CareerSavedInFile::open(file);
+  auto opened = CareerSavedInFile::open(openCareerFile(file));
   ASSERT_TRUE(opened.saved) << opened.error;
   EXPECT_FALSE(opened.saved->continues());
   EXPECT_EQ(play(h, *opened.saved), kExitEndOfInput);
@@ -75,7 +76,7 @@ TEST_F(CareerSavedInFileTest, AContinuedCareerIsTheSameCareer) {
     h.terminal.type("Azul\r");
     h.terminal.type("1\r");
     answerRace(h.terminal, "1", "2");
-    auto opened = CareerSavedInFile::open(file);
+    auto opened = CareerSavedInFile::open(openCareerFile(file));
     ASSERT_TRUE(opened.saved);
     ASSERT_TRUE(h.runUntil(runTitleMenu, runMainMenu));
     ASSERT_TRUE(h.runUntil(runMainMenu, runRaceEntry));  // the first race
@@ -89,7 +90,7 @@ TEST_F(CareerSavedInFileTest, AContinuedCareerIsTheSameCareer) {
     uninterrupted.assign(h.terminal.shownAtPauses.begin() + static_cast<long>(before), h.terminal.shownAtPauses.end());
     uninterrupted.push_back(h.terminal.last);
   }
-  auto opened = CareerSavedInFile::open(file);
+  auto opened = CareerSavedInFile::open(openCareerFile(file));
   ASSERT_TRUE(opened.saved) << opened.error;
   ASSERT_TRUE(opened.saved->continues());
   Harness h;
@@ -127,7 +128,7 @@ TEST_F(CareerSavedInFileTest, AFailedSaveIsToldAtItsMainMenuAtTheEndAndByTheStat
   SaveCalls calls = posixSaveCalls();
   calls.rename = failingRename;
   renameFails = true;
-  auto opened = CareerSavedInFile::open(file, calls);
+  auto opened = CareerSavedInFile::open(openCareerFile(file, calls));
   ASSERT_TRUE(opened.saved);
   CareerSavedInFile& saved = *opened.saved;
   ASSERT_TRUE(saved.continues());

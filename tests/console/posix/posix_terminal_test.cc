@@ -384,6 +384,81 @@ TEST_F(PseudoTerminal, SmallWindowNoticeIsBlackOnEitherErase) {
   }
 }
 
+// However large the window, at start or in the middle of a game, what a
+// frame writes and what the process holds stay where they are at 80x25: the
+// notice of a window too small in one direction and huge in the other, and
+// the black beyond the screen where an erase leaves the terminal's own
+// background, are bounded. The screen is right once the window is 80x25 again.
+TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
+  struct Size {
+    unsigned short rows, columns;
+  };
+  constexpr Size kHuge[] = {{65535, 65535}, {65535, 24}, {24, 65535}, {79, 65535}, {65535, 79}};
+  // The screen once, the window's black up to its bound, and the moves.
+  constexpr std::size_t kFrameBound = 4000 + 2 * kBlackRowsBound * kBlackColumnsBound;
+  // Set in the child on its side of the pseudo-terminal; a failure ends it.
+  const auto setSize = [](Size size) {
+    winsize w{};
+    w.ws_row = size.rows;
+    w.ws_col = size.columns;
+    if (ioctl(STDIN_FILENO, TIOCSWINSZ, &w) != 0) _exit(2);
+  };
+  for (const EraseFill erase : {EraseFill::CurrentBackground, EraseFill::DefaultBackground}) {
+    SCOPED_TRACE(erase == EraseFill::CurrentBackground ? "bce" : "no bce");
+    for (const bool atStart : {true, false}) {
+      SCOPED_TRACE(atStart ? "at start" : "in the game");
+      // In a child, so that its peak resident size is this case's own.
+      const pid_t child = spawn([&] {
+        const Size first = atStart ? kHuge[0] : Size{25, 80};
+        setSize(first);
+        PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO, Renderer(ColorMode::Standard16, CursorStyle::Decscusr, erase));
+        PosixMonotonicClock clock;
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        terminal.present(greetingScreen());
+        for (const Size size : kHuge) {
+          setSize(size);
+          raise(SIGWINCH);
+          DeviceInput input;
+          terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 5'000'000, input);
+          terminal.present(greetingScreen());
+        }
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        setSize({25, 80});
+        raise(SIGWINCH);
+        DeviceInput input;
+        terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 5'000'000, input);
+        // The peak grew by less than 512 KiB, told by the exit status.
+        _exit(after.ru_maxrss - before.ru_maxrss < 512 ? 0 : 1);
+      });
+      ASSERT_GT(child, 0);
+      std::string all;
+      int status = -1;
+      for (int i = 0; i < 500; ++i) {
+        all += drain(3ms);
+        if (waitpid(child, &status, WNOHANG) == child) break;
+      }
+      all += drain(20ms);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the peak resident size grew by 512 KiB or more";
+      // Every frame after a resize starts by erasing the window.
+      for (std::size_t at = 0, next; at < all.size(); at = next) {
+        next = std::min(all.find("\x1b[2J", at + 1), all.size());
+        EXPECT_LE(next - at, kFrameBound) << "the frame at byte " << at;
+      }
+      EXPECT_LE(all.size(), (std::size(kHuge) + 3) * kFrameBound);
+      // The last repaint, at 80x25, shows the screen whole.
+      const std::size_t last = all.rfind("\x1b[2J");
+      ASSERT_NE(last, std::string::npos);
+      testing::VtInterpreter vt(25, 80);
+      vt.feed(all.substr(last));
+      EXPECT_EQ(vt.rowText(3), "    Bem-vindo");
+      EXPECT_EQ(vt.cell(3, 5).foreground, testing::VtColor::ansi(2));
+    }
+  }
+}
+
 // A window smaller than the screen is asked once, at start, to grow to at
 // least 80x25 (xterm's window operation 8); a large enough one is not.
 TEST_F(PseudoTerminal, ASmallWindowIsAskedOnceToGrow) {
@@ -931,6 +1006,60 @@ TEST_F(PseudoTerminal, AnswersTypeNothingWhenEverTheyCome) {
     // The shell's terminal, echoing again, shows none of it.
     const std::string after = drain(50ms);
     EXPECT_EQ(after.find("XTerm"), std::string::npos) << ::testing::PrintToString(after);
+  }
+}
+
+// An answer that a slow link splits after the wait, with gaps far longer
+// than the lone Esc's 25 ms, types nothing; a key typed between its pieces
+// keeps its place, and a lone Esc is still an Esc.
+TEST_F(PseudoTerminal, AnAnswerASlowLinkSplitsTypesNothing) {
+  static constexpr ColorEnvironment kTermAlone{.term = "xterm-256color"};
+  static constexpr std::string_view kAnswer = "\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2;6;9;15;16;17;18;21;22c";
+  struct Piece {
+    std::chrono::milliseconds at;  // after the query
+    std::string bytes;
+  };
+  const auto byteByByte = [] {
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < kAnswer.size(); ++i) pieces.push_back({300ms + 30ms * i, std::string(1, kAnswer[i])});
+    return pieces;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Piece> pieces;
+    Text expected;
+  };
+  const Case cases[] = {
+      {"Esc at 300 ms, the rest at 400 ms", {{300ms, "\x1b"}, {400ms, std::string(kAnswer.substr(1))}}, "Jo"_cp},
+      {"20 bytes at 300 ms, the rest at 330 ms",
+       {{300ms, std::string(kAnswer.substr(0, 20))}, {330ms, std::string(kAnswer.substr(20))}},
+       "Jo"_cp},
+      {"a byte every 30 ms", byteByByte(), "Jo"_cp},
+      {"a key between two answers",
+       {{300ms, std::string(kAnswer.substr(0, 16))}, {400ms, "J"}, {450ms, std::string(kAnswer.substr(16))}},
+       "JJo"_cp},
+      // Esc clears the line: what was typed before it is gone.
+      {"a lone Esc after X", {{300ms, "X"}, {350ms, "\x1b"}, {900ms, std::string(kAnswer)}}, "Jo"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Text expected = c.expected;
+    const pid_t child = spawn([expected] { readNameAndExpect(expected, kTermAlone); });
+    ASSERT_GT(child, 0);
+    std::string shown = readUntil(kTerminalQuery);
+    const auto asked = std::chrono::steady_clock::now();
+    for (const Piece& piece : c.pieces) {
+      std::this_thread::sleep_until(asked + piece.at);
+      ASSERT_EQ(write(master_, piece.bytes.data(), piece.bytes.size()), static_cast<ssize_t>(piece.bytes.size()));
+      shown += drain(1ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(write(master_, "Jo\r", 3), 3);
+    const int status = waitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    shown += drain(50ms);
+    EXPECT_EQ(shown.find("XTerm"), std::string::npos) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown.find("379"), std::string::npos) << ::testing::PrintToString(shown);
   }
 }
 

@@ -1,15 +1,17 @@
-// A career saved in a file: the file opened and locked for the length of a
-// run, and the career saved to it before every main menu
+// A career saved in a file, on any system: the file (career_file.h, the
+// platform's own) opened and locked for the length of a run, and the career saved to it before every main menu
 // (CareerSavedAtMainMenu). A save that fails is told on the last row of that
 // main menu, again when the game ends, and by the exit status.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/career_file.h"
 #include "app/career_saved_at_main_menu.h"
-#include "app/posix/locked_career_file.h"
+#include "console/platform.h"
 #include "console/text_screen.h"
 
 namespace kart {
@@ -20,10 +22,11 @@ inline constexpr int kExitSaveFailed = 3;
 class CareerSavedInFile final : public CareerSavedAtMainMenu {
  public:
   struct Opened;
-  // Opens and locks the file and reads the career in it. An empty or new file
-  // starts a new career; one that does not read is refused, unchanged. The
-  // error names the file, the line and what is wrong.
-  static Opened open(const std::string& path, SaveCalls calls = posixSaveCalls());
+  // Reads the career in the file the platform opened and locked (or passes on
+  // why it was refused). An empty or new file starts a new career; one that
+  // does not read is refused, unchanged. The error names the file, the line
+  // and what is wrong.
+  static Opened open(OpenedCareerFile opened);
 
   CareerSavedInFile(CareerSavedInFile&&) = default;
 
@@ -38,12 +41,12 @@ class CareerSavedInFile final : public CareerSavedAtMainMenu {
   int exitStatus(int status) const { return anySaveFailed() ? kExitSaveFailed : status; }
 
  private:
-  CareerSavedInFile(LockedCareerFile file, const CareerStart& start);
+  CareerSavedInFile(std::unique_ptr<CareerFile> file, const CareerStart& start);
   bool save(const std::string& text) override;
   std::string failedSaveNote() const override { return noteAfter(false); }
   std::string noteAfter(bool lastHeld) const;
 
-  LockedCareerFile file_;
+  std::unique_ptr<CareerFile> file_;
   std::string lastError_;  // the last save that failed
   std::function<void(const std::string&)> tell_;
 };
@@ -56,5 +59,10 @@ struct CareerSavedInFile::Opened {
 // Writes a note on row 25, cut to fit the row, leaving the cursor after it,
 // so that the line ends after it when the terminal is given back.
 void showEndNote(TextScreen& screen, const std::string& utf8Note);
+
+// The end of a run on any platform: a failed save's note on the last row of
+// the screen left behind, the device's finish, and the whole note on
+// standard error after it. Returns the run's exit status.
+int finishRun(TerminalDevice& device, TextScreen& screen, const CareerSavedInFile* saved, int status);
 
 }  // namespace kart

@@ -1,0 +1,64 @@
+// The race weekend's tables, pinned to the game's own figures, written out
+// here once. Every other test takes them from the tables and their lookups,
+// so that a changed figure fails here (and where a screen or a saved career
+// shows it), not in every fixture that happens to hold a copy.
+#include "race/race_tables.h"
+
+#include <gtest/gtest.h>
+
+namespace kart {
+namespace {
+
+TEST(RaceTables, PrizeAndPointsByFinishingPlace) {
+  struct Place {
+    std::int16_t finish;
+    float prize;
+    float points;
+  };
+  for (const Place& p : {Place{1, 70000, 10}, Place{2, 50000, 6}, Place{3, 40000, 4}, Place{4, 30000, 3},
+                         Place{5, 20000, 2}, Place{6, 10000, 1}, Place{7, 5000, 0}, Place{8, 5000, 0},
+                         Place{20, 5000, 0}}) {
+    SCOPED_TRACE(p.finish);
+    EXPECT_EQ(prizeForPlace(p.finish), p.prize);
+    EXPECT_EQ(pointsForPlace(p.finish), p.points);
+  }
+  EXPECT_EQ(kMostPointsOfARace, 10);
+  EXPECT_EQ(kChampionPrize, 200000);
+}
+
+TEST(RaceTables, OutcomeBands) {
+  struct Band {
+    float lowerBound;
+    bool drawn;
+    float gridSpan, gridBase, finishSpan, finishBase;
+  };
+  const Band bands[] = {{9.5f, false, 0, 1, 0, 1}, {7.5f, true, 2, 1, 2, 1},   {6.5f, true, 6, 1, 6, 1},
+                        {5.5f, true, 3, 3, 3, 4},  {4.2f, true, 5, 5, 6, 5},   {2.5f, true, 8, 8, 8, 8},
+                        {-1.0f, true, 10, 10, 10, 10}};
+  ASSERT_EQ(outcomeBands.size(), std::size(bands));
+  for (std::size_t i = 0; i < outcomeBands.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const OutcomeBand& got = outcomeBands[i];
+    EXPECT_EQ(got.lowerBound, bands[i].lowerBound);
+    EXPECT_EQ(got.drawn, bands[i].drawn);
+    EXPECT_EQ(got.grid.span, bands[i].gridSpan);
+    EXPECT_EQ(got.grid.base, bands[i].gridBase);
+    EXPECT_EQ(got.finish.span, bands[i].finishSpan);
+    EXPECT_EQ(got.finish.base, bands[i].finishBase);
+  }
+}
+
+TEST(RaceTables, TyreRuleAndCalendar) {
+  EXPECT_EQ(kRightTyreGain, static_cast<double>(0.2f));
+  EXPECT_EQ(kWrongTyreLoss, -1.0);
+  for (const TyreRuleRow& row : tyreRule) {
+    const bool right = (row.tyreChoice == 1 && row.weather == kDry) || (row.tyreChoice == 2 && row.weather == kRain);
+    EXPECT_EQ(row.adjustment, right ? kRightTyreGain : kWrongTyreLoss) << row.tyreChoice << " " << row.weather;
+  }
+  EXPECT_EQ(grandPrixNames, (std::array<std::string_view, 11>{"Austrália", "Brasil", "Itália", "Espanha", "Monaco",
+                                                               "EUA", "Bélgica", "Alemanha", "França", "Malásia",
+                                                               "Japão"}));
+}
+
+}  // namespace
+}  // namespace kart
