@@ -66,8 +66,12 @@ let columns = 80;
 const cell = { width: 0, height: 0 };
 export const cellSize = () => ({ ...cell });
 
-// The lines drawn now, by row: [{ element, start, from, at }].
+// The lines drawn now, by row: [{ element, start, from, at }]; each line's
+// element by its row, cells, place and the row's version, which each change
+// of the row's text or colours moves on.
 let drawn = new Map();
+let built = new Map();
+const versions = new Array(25).fill(0);
 
 // One line of the page: the cells [start, end) of a row, the cell `from`
 // standing at the view's column `at` (the cells before it, blanks, fall
@@ -119,31 +123,43 @@ function render() {
     sorted.forEach((line, i) => startOf.set(line, [i === 0 ? 0 : line.from, i + 1 < sorted.length ? sorted[i + 1].from : 80]));
     byRow.set(row, sorted);
   }
+  // A line whose row and place are as before keeps its element, so that an
+  // echo redraws only the row typed in.
   const elements = [];
-  drawn = new Map();
-  const blank = (row, gap) => {
-    const line = lineOf(row, 0, 80, 0, 0);
-    line.classList.add(gap ? 'gap' : 'blank');
-    return line;
+  const kept = new Map();
+  const lineFor = (row, start, end, from, at, kind = '') => {
+    const key = `${row} ${start} ${end} ${at - (from - start)} ${kind} ${versions[row - 1]}`;
+    let element = built.get(key);
+    if (!element) {
+      element = lineOf(row, start, end, from, at);
+      if (kind) element.classList.add(kind);
+    }
+    kept.set(key, element);
+    return element;
   };
+  drawn = new Map();
   const placed = new Set();
   for (const line of shown) {
     if (line.gap) {
       for (let row = line.row; row <= 25 && !byRow.has(row); ++row) {
-        elements.push(blank(row, row === line.row));
+        elements.push(lineFor(row, 0, 80, 0, 0, row === line.row ? 'gap' : 'blank'));
         placed.add(row);
       }
       continue;
     }
     const [start, end] = startOf.get(line);
-    const element = lineOf(line.row, start, end, line.from, line.at);
+    const element = lineFor(line.row, start, end, line.from, line.at);
     elements.push(element);
     if (!drawn.has(line.row)) drawn.set(line.row, []);
     drawn.get(line.row).push({ element, start, end, from: line.from, at: line.at });
     placed.add(line.row);
   }
-  for (let row = 1; row <= 25; ++row) if (!placed.has(row)) elements.push(blank(row, false));
-  lines.replaceChildren(...elements);
+  for (let row = 1; row <= 25; ++row) if (!placed.has(row)) elements.push(lineFor(row, 0, 80, 0, 0, 'blank'));
+  built = kept;
+  elements.forEach((element, i) => {
+    if (lines.children[i] !== element) lines.insertBefore(element, lines.children[i] ?? null);
+  });
+  while (lines.children.length > elements.length) lines.lastElementChild.remove();
   // A screen taller than the box folds its blank rows away altogether.
   grid.classList.remove('tight');
   if (hand && lines.offsetHeight > screenBox.clientHeight) grid.classList.add('tight');
@@ -169,6 +185,7 @@ function placeCursor() {
 export function drawRow(row, text, colours) {
   const anew = [...text].some((c, x) => c !== ' ' && (c !== rows[row - 1][x] || colours[x] !== rowColours[row - 1][x]));
   written.set(row, (written.get(row) ?? false) || anew);
+  if (text !== rows[row - 1] || colours.some((colour, x) => colour !== rowColours[row - 1][x])) versions[row - 1] += 1;
   rows[row - 1] = text;
   rowColours[row - 1] = colours;
 }

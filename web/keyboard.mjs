@@ -138,9 +138,13 @@ export function keyboard(typeText, waitKind, pressBare) {
   // and Enter in place of what was typed (Ctrl+U empties the line first);
   // elsewhere it gives the field the focus, which opens the phone's keyboard,
   // unless a mouse selected text. A finger or a mouse that moves is a drag.
+  // A mouse's click answers an option only where the game had the keys
+  // already: a click that gives the focus back chooses nothing.
   let pressedAt = null;
+  let hadKeys = false;
   screenBox.addEventListener('pointerdown', (event) => {
     pressedAt = { x: event.clientX, y: event.clientY };
+    hadKeys = document.activeElement === typing;
   });
   screenBox.addEventListener('mousedown', (event) => {
     if (touch.matches) event.preventDefault();
@@ -152,7 +156,7 @@ export function keyboard(typeText, waitKind, pressBare) {
     const kind = waitKind();
     let option = null;
     if (kind === 'key' || kind === 'pause') pressBare();
-    else if (kind === 'line') option = optionAt(event.clientX, event.clientY);
+    else if (kind === 'line' && (touch.matches || hadKeys)) option = optionAt(event.clientX, event.clientY);
     if (option !== null) typeText(`\x15${option}\r`);
     if (!touch.matches || (kind === 'line' && option === null)) focusGame();
   });

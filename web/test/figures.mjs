@@ -279,9 +279,11 @@ try {
   for (const [name, width, height, touch] of windows) {
     const { page: sized } = await openProbed(browser, server.url, { width, height, hasTouch: touch, isMobile: touch });
     await waitForText(sized, '@@ @  @@ @@');
+    // The cell as the page sets it: the whole screen's, or the hand's.
     const cell = await sized.evaluate(() => {
-      const box = document.querySelector('#grid').getBoundingClientRect();
-      return `${(box.width / 80).toFixed(2)} x ${(box.height / 25).toFixed(2)} px`;
+      const style = getComputedStyle(document.documentElement);
+      const size = (name) => parseFloat(style.getPropertyValue(name)).toFixed(2);
+      return `${size('--cell-width')} x ${size('--cell-height')} px`;
     });
     row(`web: cell at ${name}`, cell, '(reported)', '-', '-');
     await sized.close();
