@@ -65,6 +65,8 @@ let hand = false;
 let columns = 80;
 const cell = { width: 0, height: 0 };
 export const cellSize = () => ({ ...cell });
+// The screen's box's height, as the last fit found it.
+let boxHeight = 0;
 
 // The lines drawn now, by row: [{ element, start, from, at }]; each line's
 // element by its row, cells, place and the row's version, which each change
@@ -137,6 +139,15 @@ function render() {
     kept.set(key, element);
     return element;
   };
+  // Where each line stands, reckoned rather than read back from the page,
+  // so that drawing forces no layout: a line of text is a cell tall, a gap
+  // a quarter of one (none on a screen taller than the box), a blank row
+  // of the whole screen a cell, of the hand's nothing.
+  const textLines = shown.filter((line) => !line.gap).length;
+  let gaps = 0;
+  for (const line of shown) if (line.gap) gaps += 1;
+  const tight = hand && (textLines + gaps * 0.25) * cell.height > boxHeight + 0.5;
+  let top = 0;
   drawn = new Map();
   const placed = new Set();
   for (const line of shown) {
@@ -145,14 +156,16 @@ function render() {
         elements.push(lineFor(row, 0, 80, 0, 0, row === line.row ? 'gap' : 'blank'));
         placed.add(row);
       }
+      top += hand ? (tight ? 0 : cell.height * 0.25) : 0;
       continue;
     }
     const [start, end] = startOf.get(line);
     const element = lineFor(line.row, start, end, line.from, line.at);
     elements.push(element);
     if (!drawn.has(line.row)) drawn.set(line.row, []);
-    drawn.get(line.row).push({ element, start, end, from: line.from, at: line.at });
+    drawn.get(line.row).push({ element, start, end, from: line.from, at: line.at, top });
     placed.add(line.row);
+    top += cell.height;
   }
   for (let row = 1; row <= 25; ++row) if (!placed.has(row)) elements.push(lineFor(row, 0, 80, 0, 0, 'blank'));
   built = kept;
@@ -161,8 +174,7 @@ function render() {
   });
   while (lines.children.length > elements.length) lines.lastElementChild.remove();
   // A screen taller than the box folds its blank rows away altogether.
-  grid.classList.remove('tight');
-  if (hand && lines.offsetHeight > screenBox.clientHeight) grid.classList.add('tight');
+  grid.classList.toggle('tight', tight);
   placeCursor();
 }
 
@@ -176,7 +188,7 @@ function placeCursor() {
   const list = drawn.get(cursor.row) ?? [];
   const line = list.find(({ start, end }) => x >= start && x < end) ?? list[list.length - 1];
   const left = line ? line.at + x - line.from : x;
-  const top = line ? line.element.offsetTop : (cursor.row - 1) * cell.height;
+  const top = hand ? (line ? line.top : 0) : (cursor.row - 1) * cell.height;
   screenBox.style.setProperty('--cursor-left', `${left * cell.width}px`);
   screenBox.style.setProperty('--cursor-top', `${top}px`);
 }
@@ -318,6 +330,7 @@ export function fit() {
   }
   cell.width = width;
   cell.height = height;
+  boxHeight = screenBox.clientHeight;
   const root = document.documentElement.style;
   root.setProperty('--cell-width', `${width}px`);
   root.setProperty('--cell-height', `${height}px`);
