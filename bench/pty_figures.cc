@@ -19,6 +19,11 @@
 //    baseline_frame's once its frame is out;
 //  - first frame where the terminal is known (it answers the game's query
 //    as xterm does) and where it is not (nothing answers, TERM alone);
+//  - windows of any size: the game's peak resident size after windows of
+//    65535x65535, 65535x24, 24x65535, 79x65535 and 65535x79, against its own at
+//    80x25, and the largest frame such a window costs, on a terminal known
+//    to erase in black and on one whose erase leaves its own background;
+//    and its time on CPU while the window changes size 1000 times a second;
 //  - system calls per typed key, the game's at the title menu's prompt
 //    against cat's on a raw terminal, counted by strace (when installed)
 //    over the keys' stretch of time.
@@ -248,6 +253,71 @@ void measureSession(const std::string& game, std::uint64_t baselinePeakKiB) {
   }
 }
 
+// --- windows of any size -----------------------------------------------------------
+
+constexpr int kResizes = 5000;                     // 5 s of them
+constexpr std::int64_t kResizeEvery = kMillis;  // 1000 a second
+
+void measureWindows(const std::string& game) {
+  struct Size {
+    unsigned short rows, columns;
+  };
+  constexpr Size kHuge[] = {{65535, 65535}, {65535, 24}, {24, 65535}, {79, 65535}, {65535, 79}};
+  for (const bool known : {true, false}) {
+    // TERM=screen and no answer: every cell beyond the screen is painted.
+    const std::string terminal = known ? "xterm (erases in black)" : "TERM=screen (erase not trusted)";
+    PtyChild child({game}, known ? "xterm-256color" : "screen", known ? kXtermAnswer : "");
+    auto atPrompt = [&] { return child.rowHas(22, "Pressione o n") && child.screen().cursorVisible(); };
+    if (!child.readUntil(atPrompt, 8 * kSeconds)) return failed("windows: " + terminal, "no title menu");
+    child.readFor(kSettle);
+    const auto at80x25 = sampleProcess(child.pid());
+    std::uint64_t largest = 0;
+    for (const Size size : kHuge) {
+      const std::uint64_t before = child.bytesRead();
+      child.resize(size.rows, size.columns);
+      child.readFor(200 * kMillis);
+      largest = std::max(largest, child.bytesRead() - before);
+    }
+    child.resize(25, 80);
+    child.readFor(200 * kMillis);
+    const auto afterHuge = sampleProcess(child.pid());
+    if (!at80x25 || !afterHuge) return failed("windows: " + terminal, "the game is gone");
+    FigureRow peak;
+    peak.figure = "memory: peak resident at 65535x65535 (and x24, x79 either way), " + terminal;
+    peak.measured = std::to_string(afterHuge->peakResidentKiB) + " KiB";
+    peak.budget = "<= 80x25's + 512 KiB (" + std::to_string(at80x25->peakResidentKiB) + " KiB)";
+    peak.ratio = fixed(static_cast<double>(afterHuge->peakResidentKiB) / static_cast<double>(at80x25->peakResidentKiB), 2);
+    peak.verdict = afterHuge->peakResidentKiB <= at80x25->peakResidentKiB + 512 ? Verdict::Met : Verdict::Missed;
+    rows.push_back(peak);
+    rows.push_back({"bytes: largest frame after a resize to those windows, " + terminal, std::to_string(largest) + " B",
+                    "(reported) bounded by the painted bound, not the window", "-", Verdict::Reported});
+
+    // 80x25 and 100x30 in turn, each for a millisecond, the output read meanwhile.
+    const auto before = sampleProcess(child.pid());
+    const std::int64_t start = monotonicNanos();
+    for (int i = 0; i < kResizes; ++i) {
+      if (i % 2 == 0) {
+        child.resize(30, 100);
+      } else {
+        child.resize(25, 80);
+      }
+      child.readFor(start + (i + 1) * kResizeEvery - monotonicNanos());
+    }
+    const std::int64_t elapsed = monotonicNanos() - start;
+    child.readFor(kSettle);
+    const auto after = sampleProcess(child.pid());
+    if (!before || !after) return failed("resizes: " + terminal, "the game is gone");
+    FigureRow cpu = atMost("resizes: 1000 a second for 5 s, time on CPU (schedstat), " + terminal,
+                           100.0 * static_cast<double>(after->cpuNanos - before->cpuNanos) / static_cast<double>(elapsed),
+                           5, "%", "<= 5 % of a core");
+    cpu.measured = fixed(100.0 * static_cast<double>(after->cpuNanos - before->cpuNanos) / static_cast<double>(elapsed), 2) +
+                   " % of a core";
+    rows.push_back(cpu);
+    child.send("3\r");  // (3) - Sair
+    child.waitExit(2 * kSeconds);
+  }
+}
+
 // --- system calls per key -------------------------------------------------------
 
 constexpr int kCountedKeys = 200;
@@ -371,6 +441,7 @@ int main(int argc, char** argv) {
     const std::uint64_t baselinePeak = kart::bench::measureStart(argv[1], argv[2]);
     kart::bench::measureSession(argv[1], baselinePeak);
     kart::bench::measurePauses(argv[3]);
+    kart::bench::measureWindows(argv[1]);
     kart::bench::measureSystemCalls(argv[1]);
   } catch (const std::exception& e) {
     std::cerr << "pty_figures: " << e.what() << "\n";

@@ -4,6 +4,8 @@
 // stands on the career line. A saved text that the game could not read
 // (written by a newer page, or edited) is set aside before a new career
 // takes its place.
+import { askToKeepStorage } from './storage_kept.mjs';
+
 export const careerKey = 'kartovenza.career';
 const unreadKey = 'kartovenza.career.unread';
 const careerLine = document.getElementById('career');
@@ -111,6 +113,7 @@ function saveText(text) {
   try {
     localStorage.setItem(careerKey, text);
     storedText = text;
+    askToKeepStorage();
     return true;
   } catch (error) {
     storageRefused(error);

@@ -1,18 +1,34 @@
 // The bridge to the game: the one place that knows the game's module. It
-// compiles the game's code as the page starts, creates a game and hands it
-// Module.page, the object that src/console/web/web_terminal.cc and
+// loads and compiles the game's code as the page starts, creates a game and
+// hands it Module.page, the object that src/console/web/web_terminal.cc and
 // src/app/web/web_main.cc call for output, input, the end and the saved
 // career. Nothing here runs while the game waits: a wait is one pending
 // promise, settled by a key or by one browser timer for its deadline.
-import createGame from './game.js';
 
-// The game compiles as the page starts, and stays compiled, so that
-// playing again starts at once. The one-file page (kartovenza.html, built by
-// web/tools/deliver.mjs) carries it in itself, in base64.
+// The game's code comes while the page already shows its first screen:
+// loadGame() asks for its module and its WebAssembly at once (one fetch of
+// game.wasm, compiled as it streams in, the same in every engine), and the
+// game compiles once, and stays compiled, so that playing again starts at
+// once. The one-file page (kartovenza.html, built by web/tools/deliver.mjs)
+// carries it in itself, in base64.
 export const inlinedGame = globalThis.kartovenzaGame;
-const compiled = inlinedGame
-  ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
-  : WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
+let gameModule = null;
+let compiled = null;
+export function loadGame() {
+  gameModule ??= import('./game.js');
+  compiled ??= inlinedGame
+    ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
+    : WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
+}
+// Settles once the game's code has come and compiled (or failed to).
+export const gameLoaded = () => {
+  loadGame();
+  return Promise.allSettled([gameModule, compiled]);
+};
+const createGame = (settings) => {
+  loadGame();
+  return gameModule.then(({ default: create }) => create(settings));
+};
 let loadFailed = () => {};
 function instantiateWasm(imports, receive) {
   compiled
@@ -21,11 +37,10 @@ function instantiateWasm(imports, receive) {
   return {};
 }
 
-// Key bytes wait here until the game takes them, and presses that type
-// nothing (a tap on the screen during a pause or a key wait).
+// Key bytes wait here until the game takes them.
 // untimed: the game waits for a key with no deadline (line input, key waits).
 // kind: the wait's kind, 'line', 'key' or 'pause', or null while the game runs.
-const input = { bytes: [], presses: 0, wake: null, timer: 0, untimed: false, kind: null };
+const input = { bytes: [], wake: null, timer: 0, untimed: false, kind: null };
 const waitKinds = ['line', 'key', 'pause'];
 let waitHeard = () => {};
 const setWaitKind = (kind) => {
@@ -34,29 +49,31 @@ const setWaitKind = (kind) => {
   waitHeard(kind);
 };
 
-function wakeGame() {
+// Wakes the waiting game: with 1 for key bytes, 2 for a press that typed
+// nothing.
+function wakeGame(woke) {
   if (!input.wake) return;
   clearTimeout(input.timer);
   const wake = input.wake;
   input.wake = null;
   input.untimed = false;
   setWaitKind(null);
-  wake(1);
+  wake(woke);
 }
 
 export function typeBytes(bytes) {
   if (bytes.length === 0) return;
   for (const byte of bytes) input.bytes.push(byte);  // a long paste is too big to spread
-  wakeGame();
+  wakeGame(1);
 }
 
-// A press that types nothing: it ends a pause or a key wait, and is lost
-// anywhere else (a line input, or while the game runs between two waits),
-// so that one tap goes on once. Returns whether the game heard it.
+// A press that types nothing (a tap on the screen): it ends a pause or a
+// key wait, and is lost anywhere else (a line input, or while the game runs
+// between two waits), so that one tap goes on once. Returns whether the
+// game heard it.
 export function pressBare() {
   if (!input.wake || (input.kind !== 'key' && input.kind !== 'pause')) return false;
-  input.presses += 1;
-  wakeGame();
+  wakeGame(2);
   return true;
 }
 
@@ -72,9 +89,15 @@ const never = () => new Promise(() => {});
 // takes the rows that changed, then the cursor, then the kind of the wait
 // that follows (waits), at every wait; career the saved career,
 // waited(kind) each change of the game's wait; ended(status) is told the end
-// of the game that plays now.
-function pageFor(game, { screen, career, waited, ended }) {
+// of the game that plays now. shownSince() tells, where the game's first
+// screen is one the page drew before the game's code came, when the player
+// first saw it (on performance.now()), else null: the game's first pause
+// then counts from that moment, and where it has run its time already a
+// press that types nothing ends it (waitInput resolves to 2), as the game
+// counts its pauses on its own clock from where it starts them.
+function pageFor(game, { screen, career, waited, ended, shownSince = () => null }) {
   const current = () => game === currentGame;
+  let firstWait = true;
   return {
     row(row, text, colours) {
       if (current()) screen.row(row, text, colours);
@@ -86,7 +109,15 @@ function pageFor(game, { screen, career, waited, ended }) {
     waitInput(deadline, kind) {
       if (!current()) return never();
       screen.waits(waitKinds[kind]);
-      if (input.bytes.length > 0 || input.presses > 0) return 1;
+      if (input.bytes.length > 0) return 1;
+      let timedOut = 0;
+      const since = firstWait && waitKinds[kind] === 'pause' && deadline >= 0 ? shownSince() : null;
+      firstWait = false;
+      if (since !== null) {
+        deadline = since + (deadline - performance.now());
+        if (deadline <= performance.now()) return 2;
+        timedOut = 2;
+      }
       waitHeard = waited;
       setWaitKind(waitKinds[kind]);
       return new Promise((resolve) => {
@@ -99,18 +130,13 @@ function pageFor(game, { screen, career, waited, ended }) {
           input.timer = setTimeout(() => {
             input.wake = null;
             setWaitKind(null);
-            resolve(0);
+            resolve(timedOut);
           }, delay);
         }
       });
     },
     takeInput(capacity) {
       return Uint8Array.from(input.bytes.splice(0, capacity));
-    },
-    takePresses() {
-      const presses = input.presses;
-      input.presses = 0;
-      return presses;
     },
     ended(status) {
       if (current()) ended(status);
@@ -124,21 +150,23 @@ function pageFor(game, { screen, career, waited, ended }) {
 
 // Starts a new game, with what it talks to (see pageFor); a game playing
 // before it is left for good. failed(error) hears a game that cannot load.
+// Keys typed before the first game starts (while its code is still coming)
+// are its first keys, in their order; those left by an earlier game go.
 export function startGame(parts, failed) {
+  if (currentGame > 0) input.bytes.length = 0;
   currentGame += 1;
+  const game = currentGame;
   loadFailed = failed;
   clearTimeout(input.timer);
   input.wake = null;
   input.untimed = false;
   input.kind = null;
-  input.bytes.length = 0;
-  input.presses = 0;
   createGame({
-    page: pageFor(currentGame, parts),
+    page: pageFor(game, parts),
     instantiateWasm,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-  });
+  }).catch((error) => game === currentGame && failed(error));
 }
 
 // The game's own strict reader, in a module of its own that never runs the

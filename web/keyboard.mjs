@@ -33,6 +33,14 @@ function bytesOfKey(event) {
   return bytes;
 }
 
+// The text a key sends, named as a keyboard event names it, with
+// "Control+" before a key held with Ctrl: the page's on-screen keys
+// (data-key in index.html) send what the keyboard's keys send.
+export function keyText(name) {
+  const [, ctrl, key] = name.match(/^(Control\+)?(.+)$/);
+  return bytesOfKey({ key, ctrlKey: Boolean(ctrl), altKey: false, metaKey: false }) ?? key;
+}
+
 // Text selected on the screen, which Ctrl+C copies rather than breaking.
 const screenSelected = () => {
   const selection = getSelection();

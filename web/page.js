@@ -8,11 +8,14 @@ import {
 import { onScreenKeys } from './on_screen_keys.mjs';
 import { focusGame, keyboard } from './keyboard.mjs';
 import { viewSwitches, waitChanged } from './view.mjs';
-import { careerForGame, careerGameStarts, careerStoreFor, holdCareer } from './career_store.mjs';
+import { careerForGame, careerGameStarts, careerKey, careerStoreFor, holdCareer } from './career_store.mjs';
 import { careerFileButtons } from './career_file.mjs';
 import { announce, screenReaderSwitch } from './screen_reader.mjs';
 import { registerServiceWorker } from './service_worker.mjs';
-import { inlinedGame, pressBare, startGame, typeBytes, waitKind, waitingForKey } from './game_bridge.mjs';
+import { keepNote, keepNoteRead } from './storage_kept.mjs';
+import {
+  gameLoaded, inlinedGame, loadGame, pressBare, startGame, typeBytes, waitKind, waitingForKey,
+} from './game_bridge.mjs';
 
 const status = document.getElementById('status');
 const encoder = new TextEncoder();
@@ -51,6 +54,7 @@ let typed = false;
 function typeText(text) {
   if (text === '') return;
   typed = true;
+  keepNoteRead();
   typeBytes(encoder.encode(text));
 }
 
@@ -75,14 +79,54 @@ const screen = {
   bell: beep,
 };
 
+// The opening's first screen, drawn on a first visit (no career kept) as
+// soon as the page's own script runs, without waiting for the game's code:
+// web/build writes it into index.html from the game's own golden screen.
+// The game takes over from it: its first rows are the same, and its first
+// pause counts from the moment the player saw them (shownAt: the frame's
+// animation frame, just before the browser paints it).
+const firstFrame = { shownAt: null, same: true, rows: [] };
+function drawFirstFrame() {
+  let kept = null;
+  try {
+    kept = localStorage.getItem(careerKey);
+  } catch {
+    // no storage: nothing kept
+  }
+  const data = document.getElementById('first-frame')?.textContent.trim();
+  if (kept !== null || !data) return false;
+  const { rows, colours, cursor } = JSON.parse(data);
+  firstFrame.rows = rows.map((text, y) => [text, Uint8Array.from(colours[y])]);
+  firstFrame.rows.forEach(([text, cells], y) => drawRow(y + 1, text, cells));
+  drawCursor(...cursor);
+  return true;
+}
+const sameRow = (row, text, colours) => {
+  const [frameText, frameColours] = firstFrame.rows[row - 1] ?? [];
+  return text === frameText && frameColours.every((colour, x) => colour === colours[x]);
+};
+const tookOver = {
+  ...screen,
+  row(row, text, colours) {
+    firstFrame.same &&= sameRow(row, text, colours);
+    screen.row(row, text, colours);
+  },
+};
+
+let games = 0;
 function play() {
   kartovenza.ended = false;
   status.replaceChildren();
   careerGameStarts();
-  resetScreen();
+  // The first game takes over the first frame, where one was drawn.
+  const fromFrame = games === 0 && firstFrame.shownAt !== null;
+  games += 1;
+  if (!fromFrame) resetScreen();
   focusGame();
-  startGame({ screen, career: careerForGame, waited: waitChanged, ended: gameEnded },
-    (error) => { status.textContent = `O jogo não pôde ser carregado: ${error}`; });
+  startGame({
+    screen: fromFrame ? tookOver : screen, career: careerForGame, waited: waitChanged, ended: gameEnded,
+    shownSince: () => (fromFrame && firstFrame.same ? firstFrame.shownAt : null),
+  }, (error) => { status.textContent = `O jogo não pôde ser carregado: ${error}`; });
 }
 
 // The last screen stays; a line under it offers another game.
@@ -96,13 +140,31 @@ function gameEnded() {
   again.focus();  // Enter plays again
 }
 
+// The keys first, then the view (which fits the screen's cells to the
+// window), and the first frame, painted before the rest of the page is set
+// up (in a tab out of sight, which paints nothing, at once); then the
+// screen follows the window's size, and the game's code is asked for.
 onScreenKeys(typeText, focusGame);
 keyboard(typeText, waitKind, pressBare);
+viewSwitches(focusGame);
+if (drawFirstFrame()) {
+  if (document.visibilityState === 'visible') {
+    await new Promise((resolve) => requestAnimationFrame(() => {
+      firstFrame.shownAt = performance.now();
+      setTimeout(resolve);
+    }));
+  } else {
+    firstFrame.shownAt = performance.now();
+  }
+}
+openScreen();
+loadGame();
 careerStoreFor(play, focusGame);
 careerFileButtons(play, focusGame);
-openScreen();
-viewSwitches(focusGame);
+keepNote(focusGame);
 screenReaderSwitch(focusGame);
 await holdCareer(false);
 play();
-registerServiceWorker(inlinedGame);
+// The worker copies the page's files once the game's code is in: its copy
+// is then a revalidation of what the browser holds, not a second download.
+gameLoaded().then(() => registerServiceWorker(inlinedGame));

@@ -46,6 +46,9 @@ class PtyChild {
   // Reads whatever arrives during the given time.
   void readFor(std::int64_t nanos);
   void send(std::string_view bytes);
+  // Gives the terminal a new size, as a window resized (the child hears
+  // SIGWINCH); the small VT screen stays 80x25.
+  void resize(unsigned short rows, unsigned short columns);
   // Waits for the child to end by itself, reading meanwhile: its exit status
   // (128 + n after signal n), or nullopt after the timeout.
   std::optional<int> waitExit(std::int64_t timeoutNanos);

@@ -25,7 +25,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 
 #include "console/device_policy.h"
 #include "console/escape_sequences.h"
@@ -259,21 +259,28 @@ void Renderer::moveTo(std::string& out, int row, int column) {
   cursor_ = Place{row, column};
 }
 
+std::optional<std::string> Renderer::rewrittenGap(int row, int column, std::optional<Attributes>& attributes) const {
+  if (!cursor_ || cursor_->row != row || cursor_->column >= column || column - cursor_->column > kMaxGap) {
+    return std::nullopt;
+  }
+  std::string gap;
+  for (int c = cursor_->column; c < column; ++c) {
+    const ScreenCell& between = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)];
+    gap += attributeSequence(attributes, between);
+    attributes = attributesOf(between);
+    appendUtf8(gap, cp850ToUnicode(between.character));
+  }
+  return gap;
+}
+
 void Renderer::writeCell(std::string& out, int row, int column, const ScreenCell& cell) {
-  if (cursor_ && cursor_->row == row && cursor_->column < column && column - cursor_->column <= kMaxGap) {
-    // Writing the unchanged cells in between may be cheaper than moving.
-    std::string gap;
-    std::optional<Attributes> attributes = attributes_;
-    for (int c = cursor_->column; c < column; ++c) {
-      const ScreenCell& between = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)];
-      gap += attributeSequence(attributes, between);
-      attributes = attributesOf(between);
-      appendUtf8(gap, cp850ToUnicode(between.character));
-    }
-    const std::size_t viaGap = gap.size() + attributeSequence(attributes, cell).size();
+  // Writing the unchanged cells in between may be cheaper than moving.
+  std::optional<Attributes> attributes = attributes_;
+  if (const auto gap = rewrittenGap(row, column, attributes)) {
+    const std::size_t viaGap = gap->size() + attributeSequence(attributes, cell).size();
     const std::size_t viaMove = moveSequence(row, column).size() + attributeSequence(attributes_, cell).size();
     if (viaGap <= viaMove) {
-      out += gap;
+      out += *gap;
       attributes_ = attributes;
       cursor_->column = column;
     }
@@ -396,10 +403,20 @@ int Renderer::writeBlankRun(std::string& out, const Cells& next, int row, int co
   return lastChanged;
 }
 
-void Renderer::writeBlankRest(std::string& out, const Cells& next, int from) {
-  const int row = from / kColumns + 1;
-  const int column = from % kColumns + 1;
-  const ScreenCell blank = next[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+void Renderer::writeBlankRest(std::string& out, const Cells& next, int from, int rest) {
+  const ScreenCell blank = next[static_cast<std::size_t>(from / kColumns)][static_cast<std::size_t>(from % kColumns)];
+  // The erase may start anywhere in the blank rest before its first change,
+  // where the cells are that blank already: where the move there is shortest.
+  int start = from;
+  for (const int candidate : {from - from % kColumns, rest}) {
+    if (candidate >= rest && candidate < start &&
+        moveSequence(candidate / kColumns + 1, candidate % kColumns + 1).size() <
+            moveSequence(start / kColumns + 1, start % kColumns + 1).size()) {
+      start = candidate;
+    }
+  }
+  const int row = start / kColumns + 1;
+  const int column = start % kColumns + 1;
   const Cells shownBefore = shown_;
   const std::optional<Place> cursorBefore = cursor_;
   const std::optional<Attributes> attributesBefore = attributes_;
@@ -416,7 +433,7 @@ void Renderer::writeBlankRest(std::string& out, const Cells& next, int from) {
   if (erase.size() < written.size()) {
     out += erase;
     shown_ = shownBefore;
-    for (int i = from; i < kRows * kColumns; ++i) {
+    for (int i = start; i < kRows * kColumns; ++i) {
       shown_[static_cast<std::size_t>(i / kColumns)][static_cast<std::size_t>(i % kColumns)] = blank;
     }
     cursor_ = Place{row, column};
@@ -429,57 +446,99 @@ void Renderer::writeBlankRest(std::string& out, const Cells& next, int from) {
   }
 }
 
-bool Renderer::redrawFromClear(std::string& out, const Cells& next) {
-  // Only for a screen that changes nearly everywhere, where an erase paints
-  // the background in force. The erase is in the screen's commonest blank.
-  if (erase_ != EraseFill::CurrentBackground) return false;
-  int changed = 0;
-  std::map<std::pair<int, int>, int> blanks;  // by foreground and background
-  for (std::size_t row = 0; row < kRows; ++row) {
-    for (std::size_t column = 0; column < kColumns; ++column) {
-      const ScreenCell& cell = next[row][column];
-      changed += shown_[row][column] != cell;
-      if (isErasable(cell)) ++blanks[{cell.foreground, cell.background}];
-    }
+int Renderer::blankRestStart(const Cells& next) const {
+  int rest = kRows * kColumns;
+  const ScreenCell last = next[kRows - 1][kColumns - 1];
+  if (!isErasable(last) || !mayEraseBeyond(last, true)) return rest;
+  while (rest > 0 &&
+         next[static_cast<std::size_t>((rest - 1) / kColumns)][static_cast<std::size_t>((rest - 1) % kColumns)] == last) {
+    --rest;
   }
-  if (changed < kRows * kColumns / 4 || blanks.empty()) return false;
-  const auto commonest =
-      std::max_element(blanks.begin(), blanks.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-  ScreenCell blank;
-  blank.foreground = static_cast<std::uint8_t>(commonest->first.first);
-  blank.background = static_cast<std::uint8_t>(commonest->first.second);
-  if (!mayEraseBeyond(blank, true)) return false;
+  return rest;
+}
 
-  const Cells shownBefore = shown_;
-  const std::optional<Place> cursorBefore = cursor_;
-  const std::optional<Attributes> attributesBefore = attributes_;
+Renderer::Snapshot Renderer::snapshot() const { return {shown_, cursor_, attributes_}; }
+
+void Renderer::restore(const Snapshot& state) {
+  shown_ = state.shown;
+  cursor_ = state.cursor;
+  attributes_ = state.attributes;
+}
+
+void Renderer::stepTo(std::string& out, int row, int column) {
+  // Rewriting the cells up to the place may be shorter than moving there.
+  std::optional<Attributes> attributes = attributes_;
+  const auto gap = rewrittenGap(row, column, attributes);
+  if (gap && gap->size() < moveSequence(row, column).size()) {
+    out += *gap;
+    attributes_ = attributes;
+    cursor_ = Place{row, column};
+    return;
+  }
+  moveTo(out, row, column);
+}
+
+void Renderer::writeShortest(std::string& out, const Cells& next, std::optional<Place> cursorAt) {
+  auto writeTo = [&](std::string& bytes, bool cleared) {
+    if (cleared) {
+      redrawFromClear(bytes, next);
+    } else {
+      writeChanges(bytes, next, 0, false, false);
+    }
+    if (cursorAt) stepTo(bytes, cursorAt->row, cursorAt->column);
+  };
+  // Erasing the screen is weighed only where it changes nearly everywhere
+  // and an erase paints the background in force.
+  int changed = 0;
+  for (std::size_t row = 0; row < kRows; ++row) {
+    for (std::size_t column = 0; column < kColumns; ++column) changed += shown_[row][column] != next[row][column];
+  }
+  if (erase_ != EraseFill::CurrentBackground || changed < kRows * kColumns / 4 || !clearingBlank(next)) {
+    writeTo(out, false);
+    return;
+  }
+  const Snapshot before = snapshot();
   std::string changes;
-  writeChanges(changes, next, 0, false, false);
-  const Cells shownAfter = shown_;
-  const std::optional<Place> cursorAfter = cursor_;
-  const std::optional<Attributes> attributesAfter = attributes_;
-
-  shown_ = shownBefore;
-  cursor_ = cursorBefore;
-  attributes_ = attributesBefore;
+  writeTo(changes, false);
+  const Snapshot afterChanges = snapshot();
+  restore(before);
   std::string cleared;
-  moveTo(cleared, 1, 1);
-  cleared += attributeSequence(attributes_, blank);
-  attributes_ = attributesOf(blank);
-  cleared += escape::kEraseToEndOfScreen;
-  for (auto& line : shown_) line.fill(blank);
-  clearedTo_ = blank;
-  writeChanges(cleared, next, 0, true, false);
-  clearedTo_ = ScreenCell{};
+  writeTo(cleared, true);
   if (cleared.size() < changes.size()) {
     out += cleared;
-    return true;
+  } else {
+    out += changes;
+    restore(afterChanges);
   }
-  shown_ = shownAfter;
-  cursor_ = cursorAfter;
-  attributes_ = attributesAfter;
-  out += changes;
-  return true;
+}
+
+std::optional<ScreenCell> Renderer::clearingBlank(const Cells& next) const {
+  std::array<int, 16 * 8> blanks{};  // by foreground and background
+  for (const auto& line : next) {
+    for (const ScreenCell& cell : line) {
+      if (isErasable(cell)) ++blanks[static_cast<std::size_t>((cell.foreground & 15) * 8 + (cell.background & 7))];
+    }
+  }
+  const auto commonest = std::max_element(blanks.begin(), blanks.end());
+  if (*commonest == 0) return std::nullopt;
+  const auto colours = static_cast<int>(commonest - blanks.begin());
+  ScreenCell blank;
+  blank.foreground = static_cast<std::uint8_t>(colours / 8);
+  blank.background = static_cast<std::uint8_t>(colours % 8);
+  if (!mayEraseBeyond(blank, true)) return std::nullopt;
+  return blank;
+}
+
+void Renderer::redrawFromClear(std::string& out, const Cells& next) {
+  const ScreenCell blank = *clearingBlank(next);
+  moveTo(out, 1, 1);
+  out += attributeSequence(attributes_, blank);
+  attributes_ = attributesOf(blank);
+  out += escape::kEraseToEndOfScreen;
+  for (auto& line : shown_) line.fill(blank);
+  clearedTo_ = blank;
+  writeChanges(out, next, 0, true, false);
+  clearedTo_ = ScreenCell{};
 }
 
 void Renderer::writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried) {
@@ -488,18 +547,7 @@ void Renderer::writeChanges(std::string& out, const Cells& next, int from, bool 
   const bool erasedToBlank = full && erase_ == EraseFill::CurrentBackground;
   // The first cell of the screen's blank rest: from there on every cell is
   // the same blank, which one erase to the end of the screen can clear.
-  int rest = kRows * kColumns;
-  if (!full && !restTried) {
-    const ScreenCell last = next[kRows - 1][kColumns - 1];
-    if (isErasable(last) && mayEraseBeyond(last, true)) {
-      while (
-          rest > from &&
-          next[static_cast<std::size_t>((rest - 1) / kColumns)][static_cast<std::size_t>((rest - 1) % kColumns)] ==
-              last) {
-        --rest;
-      }
-    }
-  }
+  const int rest = full || restTried ? kRows * kColumns : std::max(from, blankRestStart(next));
   for (int i = from; i < kRows * kColumns; ++i) {
     const int row = i / kColumns + 1;
     const int column = i % kColumns + 1;
@@ -512,7 +560,7 @@ void Renderer::writeChanges(std::string& out, const Cells& next, int from, bool 
     } else if (shown == cell) {
       continue;
     } else if (i >= rest) {
-      writeBlankRest(out, next, i);
+      writeBlankRest(out, next, i, rest);
       return;
     } else if (isErasable(cell)) {
       i += writeBlankRun(out, next, row, column) - column;
@@ -533,7 +581,13 @@ std::string Renderer::render(const TextScreen& screen) {
           screen.displayCell(row, column);
     }
   }
-  if (full || !redrawFromClear(out, next)) writeChanges(out, next, 0, full, false);
+  std::optional<Place> cursorAt;
+  if (screen.cursorShown()) cursorAt = Place{screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
+  if (full) {
+    writeChanges(out, next, 0, true, false);
+  } else {
+    writeShortest(out, next, cursorAt);
+  }
   known_ = true;
 
   if (screen.cursorShown()) {

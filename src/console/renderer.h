@@ -143,16 +143,36 @@ class Renderer {
   // what the window's erase left. `restTried`: the erase of the rest of the
   // screen was weighed already.
   void writeChanges(std::string& out, const Cells& next, int from, bool full, bool restTried);
-  // For a screen that changes nearly everywhere: writes the shorter of its
-  // changes and an erase of the screen followed by its cells. Says false,
-  // writing nothing, where it did not weigh the two.
-  bool redrawFromClear(std::string& out, const Cells& next);
+  // What the renderer holds of the terminal, to weigh ways of writing a frame.
+  struct Snapshot {
+    Cells shown;
+    std::optional<Place> cursor;
+    std::optional<Attributes> attributes;
+  };
+  Snapshot snapshot() const;
+  void restore(const Snapshot& state);
+  // Writes the shorter of two ways to show `next` with the cursor then at
+  // `cursorAt`: its changes, or the screen erased and drawn.
+  void writeShortest(std::string& out, const Cells& next, std::optional<Place> cursorAt);
+  // The screen erased in `clearingBlank`, then its other cells drawn.
+  void redrawFromClear(std::string& out, const Cells& next);
+  // The commonest blank of `next`, where an erase of the whole window in it
+  // leaves exactly that blank (black beyond a larger window's screen).
+  std::optional<ScreenCell> clearingBlank(const Cells& next) const;
+  // The first cell (row-major, 0-based) from which every cell is the last
+  // cell's blank, where one erase to the end of the screen could clear them.
+  int blankRestStart(const Cells& next) const;
+  // The shown cells from the cursor up to (row, column), rewritten, where the
+  // cursor stands a few cells before it on the row; `attributes` follows them.
+  std::optional<std::string> rewrittenGap(int row, int column, std::optional<Attributes>& attributes) const;
+  // Moves the cursor, or rewrites the cells on the way where that is shorter.
+  void stepTo(std::string& out, int row, int column);
   // Where the erase paints the background in force: clears the changed
   // blanks from (row, column) on with an erase where that is shorter than
   // writing them, and says up to which column of the row it dealt with them.
   int writeBlankRun(std::string& out, const Cells& next, int row, int column);
   // The same for the whole rest of the screen, which is one blank.
-  void writeBlankRest(std::string& out, const Cells& next, int from);
+  void writeBlankRest(std::string& out, const Cells& next, int from, int rest);
   // Whether an erase from cell `from` to the window's end paints only what
   // the screen has there: the screen's own cells, or beyond them (a larger
   // window) the black the window was cleared to.

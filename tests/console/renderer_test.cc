@@ -249,6 +249,30 @@ TEST(Renderer, AScreenChangedEverywhereIsClearedThenDrawn) {
   }
 }
 
+// A prompt above a blank rest that changes further down: the erase of the
+// rest starts right after the prompt's text, where the cursor is, and the
+// cursor needs no move back up.
+TEST(Renderer, TheBlankRestIsErasedFromWhereThePromptEnds) {
+  TextScreen before;
+  for (int row = 12; row <= 25; ++row) {
+    before.moveCursor(row, 1);
+    before.printText("Uma linha de texto"_cp, false);
+  }
+  before.showCursor(false);
+  TextScreen after = before;
+  after.clearScreen();
+  after.moveCursor(10, 5);
+  after.printText("Sua escolha : "_cp, false);
+  after.showCursor(true);
+  Renderer r(ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::CurrentBackground);
+  VtInterpreter vt(25, 80);
+  feedAs(kBce, vt, r.render(before));
+  const std::string out = r.render(after);
+  vt.feed(out);
+  expectShows(vt, after, ColorMode::Standard16);
+  EXPECT_EQ(out.substr(0, out.find("\x1b[3 q")), "\x1b[10;5HSua escolha :\x1b[J ") << ::testing::PrintToString(out);
+}
+
 // In a window larger than the screen an erase to the end of the line or the
 // screen would paint beyond it: only a black one is used there, and ECH,
 // which stops at the screen's edge, for another colour.

@@ -16,7 +16,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { brotliCompressSync, brotliDecompressSync, gunzipSync, gzipSync } from 'node:zlib';
 import {
-  repo, startServer, launchBrowser, launchFirefox, openPage, consoleErrors, expectScreenBy, playAnswers,
+  repo, startServer, launchBrowser, launchFirefox, launchWebKit, openPage, consoleErrors, expectScreenBy, playAnswers,
 } from './support.mjs';
 
 const folder = process.env.KART_WEB_PAGE;
@@ -282,6 +282,80 @@ describe('in Firefox ESR', () => {
       assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
       await page.close();
     } finally {
+      copy.close();
+    }
+  });
+});
+
+// WebKitGTK, the engine of every iPhone browser: the title, the names, the
+// main menu, a shop visit, a reload that continues the career, and the same
+// offline; the game's code fetched once by the page on a first visit.
+describe('in WebKitGTK', () => {
+  let webkit = null;
+  before(async () => { webkit = await launchWebKit(); });
+  after(() => webkit?.close());
+
+  test('a first visit plays to the shop and back, a reload continues, and so does one offline', async (t) => {
+    if (!webkit) return t.skip('no WebKitWebDriver');
+    const copy = await servedCopy();
+    const browser = await webkit.newSession();
+    const screenShows = async (texts, timeout = 20000) => {
+      const end = Date.now() + timeout;
+      for (;;) {
+        const state = await browser.script(() => ({
+          text: window.kartovenza?.screenText() ?? '', waiting: window.kartovenza?.waitingForKey() ?? false,
+        }));
+        if (state.waiting && texts.every((text) => state.text.includes(text))) return;
+        if (Date.now() > end) throw new Error(`WebKit: the screen never showed ${JSON.stringify(texts)}:\n${state.text}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    };
+    const continueCareer = async () => {
+      const end = Date.now() + 20000;
+      while (!(await browser.script(() => document.querySelector('[data-career="continue"]') !== null))) {
+        if (Date.now() > end) throw new Error('WebKit: no Continuar');
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await browser.click('[data-career="continue"]');
+      await screenShows(['Manager Conceição', 'Equipe Equipe Azul', 'Dinheiro            225000', 'Sua Escolha :']);
+    };
+    try {
+      await browser.go(copy.server.url);
+      await screenShows(['Pressione o nº e ENTER :']);
+      // The page asked for game.wasm once: no preload beside its own fetch.
+      assert.equal(await browser.script(() => performance.getEntriesByType('resource')
+        .filter((entry) => new URL(entry.name).pathname.endsWith('/game.wasm')).length), 1);
+      assert.equal(copy.server.requests.filter((request) => request.startsWith('/game.wasm ')).length >= 1, true);
+      await browser.type('1\uE007');
+      await screenShows(['Digite seu nome:']);
+      await browser.type('Conceição\uE007');
+      await screenShows(['Nome da sua equipe:']);
+      await browser.type('Equipe Azul\uE007');
+      await screenShows(['Manager Conceição', 'Sua Escolha :']);
+      await browser.type('2\uE007');
+      await screenShows(['(1) - Comprar Peças']);
+      await browser.type('1\uE007');
+      await screenShows(['(2) - Bridgestone (70.000)', 'Dinheiro :  225000']);
+      await browser.type('100\uE007');
+      await screenShows(['(4) - Voltar']);
+      await browser.type('4\uE007');
+      await screenShows(['Sua Escolha :']);
+      assert.match(await browser.script(() => localStorage.getItem('kartovenza.career')), /^Kartovenza career/);
+
+      await browser.reload();
+      await continueCareer();
+
+      // Offline: the server gone, the page and the game from its worker.
+      const end = Date.now() + 30000;
+      while (!(await browser.script(() => navigator.serviceWorker?.controller != null))) {
+        if (Date.now() > end) throw new Error('WebKit: no service worker');
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      copy.server.close();
+      await browser.reload();
+      await continueCareer();
+    } finally {
+      await browser.close();
       copy.close();
     }
   });

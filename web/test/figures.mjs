@@ -4,10 +4,11 @@
 //   what a first visit transfers from web/serve, compressed as it sends it:
 //   the page's own requests against 120 KB, and with its worker's copy
 //   the one-file page (kartovenza.html), gzip -9, against 300 KB
-//   navigation to the first frame, and on a slow phone network (400 ms,
-//   1.6 Mbps) on a first and a second visit, beside a minimal page that
-//   draws the same game's screens as plain text, measured in the same run,
-//   against 1.3 times its figure
+//   navigation to the first frame, and with the CPU 4 times slower on a
+//   phone's network (150 ms, 1.6 Mbps) on a first and a second visit,
+//   beside a page without the game's code that shows the same first screen
+//   from static cells, measured in the same run, against 1.2 times its
+//   figure
 //   the text's height at the cursor, at a line prompt, on three phones
 //   the smallest text over every golden screen laid out for the hand on
 //   two portrait phones, every word in view
@@ -95,7 +96,7 @@ async function openProbed(browser, url, viewport = null) {
   browser.on('targetcreated', watchWorker);
   const files = new Set();
   const page = await openPage(browser, url, {
-    context, viewport, fixedClock: false, script: probe,
+    context, viewport, fixedClock: false, script: probe + frameProbe,
     listen: async (opened) => {
       opened.on('requestfinished', (request) => files.add(new URL(request.url()).pathname));
       await count(await opened.createCDPSession(), true);
@@ -152,59 +153,81 @@ async function echoRows(page, label) {
   limitRow(`${label}, 99th percentile`, percentile(echoes, 99), 16, 'ms', '< 16 ms (one frame)');
 }
 
-// A minimal page for the yardstick: the same game, its rows drawn as plain
-// text in one element, nothing else (no colours, keys, career or worker).
-const minimalPage = `<!DOCTYPE html><meta charset="utf-8"><title>minimal</title>
-<pre id="s" style="font:16px monospace;color:#aaa;background:#000"></pre>
-<script type="module">
-import createGame from './game.js';
-const rows = Array(25).fill('');
-const shown = document.getElementById('s');
-createGame({ page: {
-  row(r, text) { rows[r - 1] = text; },
-  cursor() {
-    shown.textContent = rows.join('\\n');
-    if (!window.__firstFrame && rows.some((r) => r.includes('@@ @'))) window.__firstFrame = performance.now();
-  },
-  bell() {},
-  waitInput: (deadline) => new Promise((resolve) => {
-    if (deadline >= 0) setTimeout(() => resolve(0), Math.max(0, deadline - performance.now()));
-  }),
-  takeInput: () => new Uint8Array(0), ended() {}, savedCareer: () => null, saveCareer: () => false,
-  offerToContinue: () => 0, careerUnread() {},
-} });
-</script>`;
-
-// Navigation to the first frame (the logo drawn) on a slow phone network,
-// on a first visit and on a second one in the same context, median of three
-// of each; firstFrame is read in the page.
-async function throttledFirstFrames(browser, url, firstFrame) {
-  const first = [];
-  const second = [];
-  for (let i = 0; i < 3; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.evaluateOnNewDocument(probe);
-    const session = await page.createCDPSession();
-    await session.send('Network.enable');
-    await session.send('Network.emulateNetworkConditions',
-      { offline: false, latency: 400, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
-    for (const times of [first, second]) {
-      if (times === first) await page.goto(url);
-      else await page.reload();
-      const handle = await page.waitForFunction(firstFrame, { polling: 10, timeout: 60000 });
-      times.push(await handle.jsonValue());
-      await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 });
+// The yardstick of the first frame: a page without the game's code
+// (neither game.js nor game.wasm, nor any script) that shows the same first
+// screen from static cells, in the same font, preloaded as the page does.
+function noCodePage() {
+  const html = readFileSync(join(folder, 'index.html'), 'utf8');
+  const { rows, colours } = JSON.parse(html.match(/<script type="application\/json" id="first-frame">([\s\S]*?)<\/script>/)[1]);
+  const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;');
+  const runs = rows.map((text, y) => {
+    const cells = [...text];
+    let line = '';
+    for (let x = 0; x < 80;) {
+      let end = x + 1;
+      while (end < 80 && colours[y][end] === colours[y][x]) ++end;
+      line += `<span class="f${colours[y][x] & 15}">${escape(cells.slice(x, end).join(''))}</span>`;
+      x = end;
     }
-    await context.close();
+    return `<div>${line}</div>`;
+  });
+  return `<!DOCTYPE html><html lang="pt-BR"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"><title>no code</title>
+<link rel="preload" href="mono.woff2" as="font" type="font/woff2" crossorigin>
+<style>
+@font-face { font-family: "Kartovenza Mono"; src: url("mono.woff2") format("woff2"); font-display: block; }
+html, body { margin: 0; background: #000; color: #aaa; }
+#grid { font: 16px "Kartovenza Mono"; line-height: 1.164; white-space: pre; } .f7 { color: #aaa; }
+</style></head><body><div id="grid">${runs.join('')}</div></body></html>`;
+}
+
+// The first frame: the first animation frame in which the screen shows the
+// logo in the page's font, the same test on either page.
+const frameProbe = `(() => {
+  const look = () => {
+    const grid = document.getElementById('grid');
+    if (grid && grid.textContent.includes('@@ @  @@ @@') && document.fonts.check('16px "Kartovenza Mono"')) {
+      window.__firstFrame = performance.now();
+    } else {
+      requestAnimationFrame(look);
+    }
+  };
+  requestAnimationFrame(look);
+})();`;
+
+// Navigation to the first frame with the CPU 4 times slower, on a phone's
+// network (150 ms, 1.6 Mbps), on a first visit (cold) and on a second one in
+// the same context (warm); runs of the page and of the yardstick taken in
+// turns. Returns, for each page, its cold and warm figures.
+async function slowFirstFrames(browser, urls, runs) {
+  const figures = urls.map(() => ({ cold: [], warm: [] }));
+  for (let i = 0; i < runs; ++i) {
+    for (const [n, url] of urls.entries()) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.evaluateOnNewDocument(frameProbe);
+      const session = await page.createCDPSession();
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions',
+        { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8 });
+      await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      for (const visit of ['cold', 'warm']) {
+        if (visit === 'cold') await page.goto(url);
+        else await page.reload();
+        const handle = await page.waitForFunction(() => window.__firstFrame, { polling: 10, timeout: 60000 });
+        figures[n][visit].push(await handle.jsonValue());
+        await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 });
+      }
+      await context.close();
+    }
   }
-  return [percentile(first, 50), percentile(second, 50)];
+  return figures;
 }
 
 const server = await startServer(folder);
-const yardstick = mkdtempSync(join(tmpdir(), 'kartovenza-minimal-'));
+const yardstick = mkdtempSync(join(tmpdir(), 'kartovenza-no-code-'));
 cpSync(folder, yardstick, { recursive: true });
-writeFileSync(join(yardstick, 'minimal.html'), minimalPage);
+writeFileSync(join(yardstick, 'no-code.html'), noCodePage());
 const yardstickServer = await startServer(yardstick);
 const browser = await launchBrowser();
 try {
@@ -214,8 +237,7 @@ try {
   let sent = null;
   for (let i = 0; i < 5; ++i) {
     const { page, files, transfer } = await openProbed(browser, server.url);
-    await waitForText(page, '@@ @  @@ @@');
-    firstFrames.push(await page.evaluate(() => window.__writes.find((w) => w.text.includes('@@ @'))?.at));
+    firstFrames.push(await (await page.waitForFunction(() => window.__firstFrame, { polling: 10 })).jsonValue());
     // Until the page's worker has cached its files and the page settles.
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { polling: 100 });
     await page.waitForNetworkIdle({ idleTime: 300 });
@@ -310,16 +332,19 @@ try {
   await echoRows(phone, 'web: phone, key to echo');
   await phone.close();
 
-  // On a slow phone network: the page and the minimal page, in turn.
-  const pageFrames = await throttledFirstFrames(browser, server.url,
-    () => window.__writes?.find((w) => w.text.includes('@@ @'))?.at);
-  const minimalFrames = await throttledFirstFrames(browser, `${yardstickServer.url}minimal.html`,
-    () => window.__firstFrame);
-  for (const [n, visit] of [[0, 'first'], [1, 'second']]) {
-    row(`web: first frame, ${visit} visit, 400 ms and 1.6 Mbps, minimal page`, `${minimalFrames[n].toFixed(0)} ms`,
+  // With the CPU 4 times slower on a phone's network: the page and the page
+  // without the game's code, in turn.
+  const runs = 5;
+  const [pageFrames, noCodeFrames] = await slowFirstFrames(browser, [server.url, `${yardstickServer.url}no-code.html`], runs);
+  const spread = (times) => `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)}`;
+  for (const visit of ['cold', 'warm']) {
+    const noCode = percentile(noCodeFrames[visit], 50);
+    const own = percentile(pageFrames[visit], 50);
+    const label = `web: first frame, ${visit}, CPU 4x slower, 150 ms, 1.6 Mbps`;
+    row(`${label}, page without the game's code`, `${noCode.toFixed(0)} ms (${spread(noCodeFrames[visit])}, median of ${runs})`,
       '(reported)', '-', '-');
-    limitRow(`web: first frame, ${visit} visit, 400 ms and 1.6 Mbps, the page`, pageFrames[n], minimalFrames[n] * 1.3, 'ms',
-      '<= 1.3 x the minimal page', 0);
+    row(`${label}, the page`, `${own.toFixed(0)} ms (${spread(pageFrames[visit])}, median of ${runs})`,
+      '<= 1.2 x the page without the game\'s code', (own / noCode).toFixed(2), own <= noCode * 1.2 ? 'ok' : 'MISSED');
   }
 
   // The text's height at the cursor at the title's line prompt, on phones.

@@ -174,9 +174,9 @@ test('Ctrl+T shows the legend from the keyboard and from the button under the sc
   await chord(page, 'Control', 'KeyT');
   await page.waitForFunction(legendShown, { polling: 20 });
   assert.match(await rowOf(page, 25), legend);
-  await page.click('[data-bytes="20"]');
+  await page.click('[data-key="Control+t"]');
   await page.waitForFunction(() => window.kartovenza.screenText().split('\n')[24].trim() === '', { polling: 20 });
-  await page.click('[data-bytes="20"]');
+  await page.click('[data-key="Control+t"]');
   await page.waitForFunction(legendShown, { polling: 20 });
   // The button leaves the focus with the game: typing goes on.
   await type(page, 'Ana');
@@ -220,6 +220,40 @@ async function toMainMenu(page) {
   await type(page, 'Equipe Azul\r');
   await waitForMainMenu(page);
 }
+
+// The first save of a visit asks the browser to keep the page's storage;
+// refused, a line says once per browser that "Baixar carreira" keeps a safe
+// copy, and goes at the next key; granted, nothing is said.
+test('the first save asks for storage that is kept; refused, the page says once what keeps a copy', async () => {
+  const keepNote = (page) => page.$eval('#keep-note', (note) => (note.hidden ? null : note.textContent));
+  const refused = await browser.createBrowserContext();
+  const page = await openIn(refused);
+  await page.evaluate(() => { navigator.storage.persisted = navigator.storage.persist = async () => false; });
+  await toMainMenu(page);
+  await page.waitForFunction(() => !document.getElementById('keep-note').hidden);
+  assert.match(await keepNote(page), /Baixar carreira guarda uma cópia segura/);
+  await type(page, '2');
+  assert.equal(await keepNote(page), null, 'the line stays after a key');
+  await reloadPage(page);
+  await page.evaluate(() => { navigator.storage.persisted = navigator.storage.persist = async () => false; });
+  await page.waitForSelector('[data-career="continue"]');
+  await page.click('[data-career="continue"]');
+  await waitForMainMenu(page);
+  await type(page, '2\r');
+  await waitForText(page, '(4) - Voltar');
+  await type(page, '4\r');
+  await waitForMainMenu(page);
+  assert.equal(await keepNote(page), null, 'said twice in one browser');
+  await refused.close();
+
+  const granted = await browser.createBrowserContext();
+  await granted.overridePermissions(server.url, ['persistent-storage']);
+  const kept = await openIn(granted);
+  await toMainMenu(kept);
+  await kept.waitForFunction(() => navigator.storage.persisted());
+  assert.equal(await keepNote(kept), null);
+  await granted.close();
+});
 
 test('a career kept at the main menu continues after a reload with the same figures; a new one replaces it only there', async () => {
   const page = await openPage(browser, server.url);
@@ -1012,7 +1046,7 @@ test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a
   const context = await browser.createBrowserContext();
   const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: 8 });
   // The keys stay where they are whatever the wait, said or not.
-  const enterKey = () => page.$eval('#keys [data-bytes="13"]', (e) => e.getBoundingClientRect().top);
+  const enterKey = () => page.$eval('#keys [data-key="Enter"]', (e) => e.getBoundingClientRect().top);
   await page.waitForFunction(() => window.kartovenza.waitKind() === 'pause', { polling: 20 });
   const enterAt = await enterKey();
   await waitForText(page, 'Pressione o nº e ENTER :');
@@ -1079,6 +1113,54 @@ test('on a phone Ctrl+C stands apart from Enter, Backspace and the digits; a ret
       assert.ok(box.height >= 44, `${name}: ${choice} is ${box.height} px tall`);
       assert.ok(within(box, { left: 0, top: 0, right: viewport.width, bottom: viewport.height }), `${name}: ${choice} is out of view`);
     }
+  }
+  await context.close();
+});
+
+// Every button and switch of the page in a finger's reach on a phone held
+// upright: at least 44 px tall, at least 16 px from Ctrl+C, and, scrolled
+// into the panel's view, the one a tap at its middle reaches; a key tapped
+// is not left highlighted.
+test('on a phone every button and switch is a finger tall, apart from Ctrl+C, and answers a tap', async () => {
+  const context = await browser.createBrowserContext();
+  for (const [name, viewport] of [['360x640', { width: 360, height: 640 }], ['390x844', { width: 390, height: 844 }]]) {
+    const page = await openIn(context, { viewport, touch: true });
+    await waitForText(page, 'Pressione o nº e ENTER :', 20000);
+    // Every line of the panel shown, the keep note and the folded help too.
+    await page.evaluate(() => {
+      for (const hidden of document.querySelectorAll('#panel [hidden]:not(input)')) hidden.hidden = false;
+    });
+    const switches = await page.$$eval('#panel button, #panel summary', (all) => all
+      .filter((element) => element.getClientRects().length > 0)
+      .map((element) => {
+        const r = element.getBoundingClientRect();
+        return { label: element.textContent.trim(), left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      }));
+    assert.ok(switches.length >= 20, `${name}: ${switches.map((s) => s.label)}`);
+    const ctrlC = switches.find((s) => s.label === 'Ctrl+C');
+    for (const one of switches) {
+      assert.ok(one.bottom - one.top >= 44, `${name}: "${one.label}" is ${one.bottom - one.top} px tall`);
+      if (one === ctrlC) continue;
+      const dx = Math.max(0, one.left - ctrlC.right, ctrlC.left - one.right);
+      const dy = Math.max(0, one.top - ctrlC.bottom, ctrlC.top - one.bottom);
+      assert.ok(Math.hypot(dx, dy) >= 16, `${name}: Ctrl+C is ${Math.hypot(dx, dy)} px from "${one.label}"`);
+    }
+    const reached = await page.$$eval('#panel button, #panel summary', (all) => all
+      .filter((element) => element.getClientRects().length > 0)
+      .map((element) => {
+        element.scrollIntoView({ block: 'nearest' });
+        const r = element.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return [element.textContent.trim(), element.contains(hit), r.top >= 0 && r.bottom <= innerHeight];
+      }));
+    for (const [label, hit, inView] of reached) {
+      assert.ok(hit && inView, `${name}: a tap on "${label}" reaches ${hit ? 'it' : 'another'} (${inView ? 'in' : 'out of'} view)`);
+    }
+    await page.tap('::-p-aria([name="1"][role="button"])');
+    const colour = await page.$eval('#keys [data-key="1"]', (key) => getComputedStyle(key).backgroundColor);
+    const idle = await page.$eval('#keys [data-key="2"]', (key) => getComputedStyle(key).backgroundColor);
+    assert.equal(colour, idle, `${name}: a tapped key stays highlighted`);
+    await page.close();
   }
   await context.close();
 });
@@ -1170,7 +1252,9 @@ test('the screen reader hears each changed row in screen order, without the draw
   await context.close();
 });
 
-test('the game\'s code and the font are asked for at once, beside the page\'s script, and once', async () => {
+// The page's own files first: the font beside the page's script, and the
+// game's two files at once, each once, once the page's script runs.
+test('the font is asked for beside the page\'s script, the game\'s code at once, and each once', async () => {
   const events = [];
   const page = await openPage(browser, server.url, {
     listen: (opened) => {
@@ -1178,12 +1262,60 @@ test('the game\'s code and the font are asked for at once, beside the page\'s sc
       opened.on('requestfinished', (r) => events.push(`got ${new URL(r.url()).pathname}`));
     },
   });
-  await waitForText(page, '@@ @  @@ @@');
-  const scriptArrived = events.indexOf('got /page.js');
-  for (const file of ['/game.wasm', '/mono.woff2', '/game.js']) {
-    const asked = events.indexOf(`ask ${file}`);
-    assert.ok(asked >= 0 && asked < scriptArrived, `${file} is asked for after page.js arrived: ${events.join(', ')}`);
+  await waitForText(page, 'Apresenta');
+  const at = (event) => events.indexOf(event);
+  assert.ok(at('ask /mono.woff2') >= 0 && at('ask /mono.woff2') < at('got /page.js'), events.join(', '));
+  const gameAsked = Math.max(at('ask /game.js'), at('ask /game.wasm'));
+  assert.ok(gameAsked < Math.min(at('got /game.js'), at('got /game.wasm')), `one after the other: ${events.join(', ')}`);
+  for (const file of ['/game.wasm', '/mono.woff2', '/game.js', '/page.js']) {
     assert.equal(events.filter((e) => e === `ask ${file}`).length, 1, `${file} is asked for twice`);
   }
+  await page.close();
+});
+
+// On a first visit the opening's first screen comes with the page, while
+// the game's code is still on its way (held here until release()); the
+// game takes over from it.
+async function openWithTheCodeHeld() {
+  const held = [];
+  let holding = true;
+  const page = await openPage(browser, server.url, {
+    fixedClock: false,
+    listen: async (opened) => {
+      await opened.setRequestInterception(true);
+      opened.on('request', (r) => {
+        if (holding && /\/game\.(js|wasm)$/.test(new URL(r.url()).pathname)) held.push(r);
+        else r.continue();
+      });
+    },
+  });
+  await expectScreen(page, 'menus_logo');
+  assert.equal(held.length, 2, 'the game\'s code came before its first screen');
+  const release = () => {
+    holding = false;
+    for (const request of held) request.continue();
+  };
+  return { page, release };
+}
+
+test('the first screen comes before the game\'s code, and its pause counts from the frame the player saw', async () => {
+  const { page, release } = await openWithTheCodeHeld();
+  const logoAt = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  await expectScreen(page, 'menus_logo');
+  const released = Date.now();
+  release();
+  // The logo's 2 s ran while the code came: the game goes on at once.
+  await waitForText(page, 'Apresenta', 5000);
+  assert.ok(Date.now() - released < 1500, `the logo stayed ${Date.now() - logoAt} ms, ${Date.now() - released} after the code`);
+  await page.close();
+});
+
+test('keys typed before the game\'s code came are its first, in their order', async () => {
+  const { page, release } = await openWithTheCodeHeld();
+  // Help, typed at the title menu before the game could read it.
+  await type(page, '2\r');
+  release();
+  await expectScreenBy(page, 'menus_help');
   await page.close();
 });

@@ -3,6 +3,7 @@
 // shows it, written in the same form as the golden screens of the native
 // tests (tests/support/golden.cc).
 import { spawn, execFileSync } from 'node:child_process';
+import { createServer } from 'node:net';
 import { existsSync, mkdtempSync, readdirSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
@@ -23,21 +24,27 @@ function findChromium() {
   return null;
 }
 
-// Serves the built page with web/tools/serve.py on a free port.
+// Serves the built page with web/tools/serve.py on a free port. requests
+// holds each request it answered, as its path and status ("/game.wasm 200").
 export async function startServer(folder) {
   const child = spawn('python3', [join(repo, 'web', 'tools', 'serve.py'), folder, '0'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
+    stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, KART_SERVE_LOG_REQUESTS: '1' },
   });
+  const requests = [];
   const url = await new Promise((resolve, reject) => {
     let seen = '';
     child.stdout.on('data', (chunk) => {
       seen += chunk;
-      const line = seen.split('\n')[0];
-      if (seen.includes('\n')) resolve(line.trim());
+      const lines = seen.split('\n');
+      seen = lines.pop();
+      for (const line of lines) {
+        if (line.startsWith('request ')) requests.push(line.slice('request '.length));
+        else resolve(line.trim());
+      }
     });
     child.on('exit', (code) => reject(new Error(`the page server ended with ${code}`)));
   });
-  return { url, close: () => child.kill() };
+  return { url, requests, close: () => child.kill() };
 }
 
 export async function launchBrowser() {
@@ -304,7 +311,6 @@ export async function playAnswers(page, answers, answer = type) {
   }
 }
 
-
 // What of the screen's text a player does not see at once: every run of
 // text of the page's lines (the drawing aside) must lie in the window's
 // visible part, in the screen's box as it is scrolled now, in its line,
@@ -353,3 +359,90 @@ export const textOutOfView = (page, least = 15) => page.evaluate(viewCheck, leas
 // The same check, as window.viewCheck(least) in the page, for a watcher
 // that runs there at every frame.
 export const installViewCheck = (page) => page.evaluate(`window.viewCheck = ${viewCheck.toString()}`);
+
+// WebKitGTK, Debian's, driven by its WebKitWebDriver over WebDriver's HTTP
+// protocol, on a display of its own (Xvfb); null when any of them is not
+// installed. Each session is a new browser, its storage its own. What it
+// offers: go(url), reload(), script(fn, ...args) (run in the page, its
+// result returned), type(text) (keys, as WebDriver's special keys name
+// them, to the focused field), click(selector), and close().
+const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const freePort = () => new Promise((resolve, reject) => {
+  const probe = createServer();
+  probe.on('error', reject);
+  probe.listen(0, '127.0.0.1', () => {
+    const { port } = probe.address();
+    probe.close(() => resolve(port));
+  });
+});
+
+export async function launchWebKit() {
+  const have = (name) => {
+    try {
+      execFileSync('sh', ['-c', `command -v ${name}`], { stdio: 'ignore' });
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  if (!have('WebKitWebDriver') || !have('Xvfb') || !existsSync(miniBrowser)) return null;
+  // Xvfb picks a free display and writes its number on the pipe it is given.
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'inherit', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    let seen = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      seen += chunk;
+      if (seen.includes('\n')) resolve(`:${seen.trim()}`);
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, DISPLAY: display },
+  });
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, {
+      method, headers: { 'Content-Type': 'application/json' }, body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (!response.ok) throw new Error(`WebKit: ${method} ${path}: ${value?.error}: ${value?.message}`);
+    return value;
+  };
+  for (let tries = 0; ; ++tries) {
+    try {
+      await call('GET', '/status');
+      break;
+    } catch (error) {
+      if (tries > 100) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+  const stop = () => {
+    driver.kill();
+    xvfb.kill();
+  };
+  return {
+    async newSession() {
+      const { sessionId } = await call('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } },
+      });
+      const session = `/session/${sessionId}`;
+      const element = async (selector) =>
+        Object.values(await call('POST', `${session}/element`, { using: 'css selector', value: selector }))[0];
+      return {
+        go: (url) => call('POST', `${session}/url`, { url }),
+        reload: () => call('POST', `${session}/refresh`, {}),
+        script: (fn, ...args) => call('POST', `${session}/execute/sync`, { script: `return (${fn})(...arguments);`, args }),
+        async type(text) {
+          const actions = [...text].flatMap((key) => [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }]);
+          await call('POST', `${session}/actions`, { actions: [{ type: 'key', id: 'keys', actions }] });
+        },
+        click: async (selector) => call('POST', `${session}/element/${await element(selector)}/click`, {}),
+        close: () => call('DELETE', session),
+      };
+    },
+    close: stop,
+  };
+}

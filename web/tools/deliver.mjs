@@ -68,7 +68,7 @@ async function bundle(entry, apart = []) {
     },
   };
   const result = await build({
-    entryPoints: [entry], bundle: true, format: 'esm', write: false, charset: 'utf8', logLevel: 'error',
+    entryPoints: [entry], bundle: true, format: 'esm', write: false, charset: 'utf8', logLevel: 'error', minify: true,
     plugins: [keepApart],
   });
   return result.outputFiles[0].text;
@@ -80,6 +80,29 @@ async function servedScript() {
   if (modules.length === 0) return;
   writeFileSync(join(out, 'page.js'), await bundle(join(out, 'page.js'), ['./game.js']));
   for (const name of modules) rmSync(join(out, name));
+}
+
+// The opening's first screen, from the game's own golden screen of it
+// (tests/golden, written by the native tests): its 25 rows, a colour byte
+// for each cell as the game hands them to the page, and the cursor; written
+// into index.html, where the page draws it before the game's code has come.
+function firstFrame() {
+  const golden = readFileSync(join(here, '..', '..', 'tests', 'golden', 'menus_logo.txt'), 'utf8').split('\n');
+  const rows = golden.slice(0, 25).map((line) => line.slice(1, -1));
+  const colours = golden.slice(26, 51).map((line) => [...line.slice(1, -1)].map((digit) => parseInt(digit, 16)));
+  for (const line of golden.slice(51)) {
+    const cell = line.match(/^cell (\d+),(\d+) background (\d+)( blink)?$/);
+    if (cell) colours[cell[1] - 1][cell[2] - 1] |= (Number(cell[3]) << 4) | (cell[4] ? 128 : 0);
+  }
+  const [, row, column, shown] = golden.find((line) => line.startsWith('cursor ')).match(/^cursor (\d+),(\d+) (\w+)$/);
+  if (rows.length !== 25 || rows.some((text) => [...text].length !== 80)) throw new Error('menus_logo: not a screen');
+  const frame = JSON.stringify({ rows, colours, cursor: [Number(row), Number(column), shown === 'shown', false] });
+  const index = join(out, 'index.html');
+  const html = readFileSync(index, 'utf8');
+  const place = /(<script type="application\/json" id="first-frame">)[\s\S]*?(<\/script>)/;
+  if (!place.test(html)) throw new Error('index.html has no place for the first frame');
+  // No "<" in the element's text, which could end it early.
+  writeFileSync(index, html.replace(place, (whole, open, close) => `${open}${frame.replace(/</g, '\\u003c')}${close}`));
 }
 
 async function oneFilePage() {
@@ -159,6 +182,7 @@ function precompress() {
   }
 }
 
+firstFrame();
 await oneFilePage();
 await servedScript();
 const version = serviceWorker();

@@ -16,6 +16,7 @@ import functools
 import http.server
 import os
 import sys
+import threading
 
 # The encodings of the copies beside a file, in the order they are preferred.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
@@ -37,6 +38,9 @@ def accepted_encodings(header):
         if name and q > 0:
             accepted.add(name.strip().lower())
     return accepted
+
+
+log_lock = threading.Lock()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -92,7 +96,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return body
 
     def log_message(self, format, *args):
-        pass
+        # Quiet, unless the page's tests count what is asked for: then each
+        # request's path and status, a line each, after the URL's line.
+        if os.environ.get("KART_SERVE_LOG_REQUESTS") == "1" and format == '"%s" %s %s':
+            with log_lock:
+                print(f"request {self.path} {args[1]}", flush=True)
 
 
 def fail(message, status):

@@ -313,6 +313,7 @@ void PosixTerminal::restore() {
 
   std::string last;
   if (bellPending_) last += '\a';
+  if (repaintPending_) renderer_.invalidate();  // the window changed since the last frame
   if (haveScreen_ && !windowTooSmall()) last += renderer_.render(finalScreen(lastScreen_));
   giveTerminalBack(last);
   posix::disarmSignals();
@@ -352,6 +353,11 @@ void PosixTerminal::present(const TextScreen& screen) {
   haveScreen_ = true;
   // Not drawn now is drawn whole once the terminal is back.
   if (!mayDraw()) return;
+  // After a resize, the whole screen as soon as the gap allows.
+  if (repaintPending_) {
+    if (monotonicNanos() >= nextResizeRepaint_) repaintForResize();
+    return;
+  }
   std::string out;
   if (bellPending_) out += '\a';
   bellPending_ = false;
@@ -387,7 +393,18 @@ bool PosixTerminal::windowTooSmall() const { return kart::windowTooSmall(windowR
 void PosixTerminal::repaint() {
   renderer_.invalidate();
   noticeShown_ = false;
+  repaintPending_ = false;
   if (haveScreen_) present(lastScreen_);
+}
+
+void PosixTerminal::repaintForResize() {
+  const std::int64_t now = monotonicNanos();
+  if (now < nextResizeRepaint_) {
+    repaintPending_ = true;
+    return;
+  }
+  nextResizeRepaint_ = now + kResizeRepaintGapNanos;
+  repaint();
 }
 
 // --- Input and events ---------------------------------------------------------
@@ -417,7 +434,7 @@ void PosixTerminal::handleSignals() {
     takeTerminal();
   } else if (events.resize) {
     readWindowSize();
-    repaint();
+    repaintForResize();
   }
 }
 
@@ -477,10 +494,15 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
       if (!bytes.empty()) return InputEvent::Input;
       continue;
     }
+    if (repaintPending_) repaintForResize();
     int timeoutMillis = -1;
     if (deadlineNanos) {
       if (*deadlineNanos <= monotonicNanos()) return InputEvent::Timeout;
       timeoutMillis = millisecondsUntil(*deadlineNanos);
+    }
+    if (repaintPending_) {
+      const int repaintMillis = millisecondsUntil(nextResizeRepaint_);
+      timeoutMillis = timeoutMillis < 0 ? repaintMillis : std::min(timeoutMillis, repaintMillis);
     }
     if (holdDeadline >= 0) {
       const int holdMillis = millisecondsUntil(holdDeadline);

@@ -56,6 +56,10 @@ class PosixTerminal : public TerminalDevice {
   static constexpr std::int64_t kAnswerExpectedNanos = 2'000'000'000;
   // The most bytes kept of what is typed during the wait for the answer.
   static constexpr std::size_t kTypedAheadLimit = 16384;
+  // The shortest time between two repaints for resizes: a window dragged
+  // to a new size, or changed a thousand times a second, costs at most one
+  // repaint in that time, the last size's coming at its end.
+  static constexpr std::int64_t kResizeRepaintGapNanos = 10'000'000;
   // How long the terminal is given at the end, or before a suspend, to
   // finish an answer that has not come in full, so that it reaches no shell.
   static constexpr std::int64_t kLateAnswerWaitNanos = 250'000'000;
@@ -136,6 +140,8 @@ class PosixTerminal : public TerminalDevice {
   void readWindowSize();
   bool windowTooSmall() const;
   void repaint();
+  // A repaint for a resize: now, or at the end of the gap since the last.
+  void repaintForResize();
   void writeAll(std::string_view bytes);
 
   int input_;
@@ -161,6 +167,8 @@ class PosixTerminal : public TerminalDevice {
   std::int64_t answerExpectedUntil_ = 0;
   bool bellPending_ = false;
   bool noticeShown_ = false;
+  bool repaintPending_ = false;        // a resize's repaint waits for the gap's end
+  std::int64_t nextResizeRepaint_ = 0;  // when the gap ends
   int windowRows_ = 0;  // 0 while the size is not known
   int windowColumns_ = 0;
   TextScreen lastScreen_;

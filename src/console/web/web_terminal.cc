@@ -30,18 +30,15 @@ EM_JS(void, pageCursor, (int row, int column, int shown, int halfBlock), {
 
 EM_JS(void, pageBell, (), { Module.page.bell(); });
 
-// Resolves to 1 when key bytes or presses that type nothing are waiting, 0 when the deadline (on the
-// performance clock, in milliseconds; negative for none) passed first. kind
-// is 0 for a line input, 1 for a key wait, 2 for a pause.
+// Resolves to 1 when key bytes are waiting, 2 for a press that typed
+// nothing, 0 when the deadline (on the performance clock, in milliseconds;
+// negative for none) passed first. kind is 0 for a line input, 1 for a key
+// wait, 2 for a pause.
 EM_ASYNC_JS(int, pageWaitInput, (double deadlineMillis, int kind), {
   return await Module.page.waitInput(deadlineMillis, kind);
 });
 
 // Moves up to capacity waiting key bytes into data; returns how many.
-// How many presses that typed nothing (a tap on the page's screen during a
-// pause or a key wait) came since the last call.
-EM_JS(int, pageTakePresses, (), { return Module.page.takePresses(); });
-
 EM_JS(int, pageTakeInput, (char* data, int capacity), {
   const bytes = Module.page.takeInput(capacity);
   HEAPU8.set(bytes, data);
@@ -105,11 +102,15 @@ void WebTerminal::bell() { bellPending_ = true; }
 
 InputEvent WebTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) {
   const double deadlineMillis = deadlineNanos ? static_cast<double>(*deadlineNanos) / 1e6 : -1.0;
-  if (pageWaitInput(deadlineMillis, waitKindCode(kind)) == 0) return InputEvent::Timeout;
+  const int woke = pageWaitInput(deadlineMillis, waitKindCode(kind));
+  if (woke == 0) return InputEvent::Timeout;
+  if (woke == 2) {
+    input.barePresses += 1;
+    return InputEvent::Input;
+  }
   char buffer[4096];
   const int n = pageTakeInput(buffer, static_cast<int>(sizeof buffer));
   input.bytes.append(buffer, static_cast<std::size_t>(n));
-  input.barePresses += pageTakePresses();
   return InputEvent::Input;
 }
 

@@ -420,7 +420,7 @@ TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
           setSize(size);
           raise(SIGWINCH);
           DeviceInput input;
-          terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 5'000'000, input);
+          terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, input);
           terminal.present(greetingScreen());
         }
         rusage after{};
@@ -428,7 +428,7 @@ TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
         setSize({25, 80});
         raise(SIGWINCH);
         DeviceInput input;
-        terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 5'000'000, input);
+        terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, input);
         // The peak grew by less than 512 KiB, told by the exit status.
         _exit(after.ru_maxrss - before.ru_maxrss < 512 ? 0 : 1);
       });
@@ -457,6 +457,48 @@ TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
       EXPECT_EQ(vt.cell(3, 5).foreground, testing::VtColor::ansi(2));
     }
   }
+}
+
+// Resizes however frequent cost at most one repaint in the gap, and the
+// last size's comes at its end.
+TEST_F(PseudoTerminal, ResizesInQuickSuccessionRepaintOncePerGap) {
+  PosixTerminal terminal(slave_, slave_, Renderer());
+  PosixMonotonicClock clock;
+  terminal.present(greetingScreen());
+  drain();
+  const std::int64_t start = clock.nowNanos();
+  constexpr int kResizes = 100;
+  std::string out;
+  for (int i = 0; i < kResizes; ++i) {
+    winsize size{};
+    size.ws_row = i % 2 == 0 ? 30 : 25;
+    size.ws_col = i % 2 == 0 ? 100 : 80;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    raise(SIGWINCH);
+    DeviceInput input;
+    terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 1'000'000, input);
+    terminal.present(greetingScreen());
+    // What is there already, so that no write waits for the reader.
+    char buffer[65536];
+    for (pollfd fd{master_, POLLIN, 0}; poll(&fd, 1, 0) > 0;) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  DeviceInput input;
+  terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 2 * PosixTerminal::kResizeRepaintGapNanos, input);
+  const std::int64_t lasted = clock.nowNanos() - start;
+  out += drain();
+  std::size_t repaints = 0;
+  for (std::size_t at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1)) ++repaints;
+  EXPECT_GE(repaints, 2u);
+  EXPECT_LE(repaints, static_cast<std::size_t>(lasted / PosixTerminal::kResizeRepaintGapNanos + 2));
+  EXPECT_LT(repaints, static_cast<std::size_t>(kResizes / 2));
+  testing::VtInterpreter vt(25, 80);
+  vt.feed(out.substr(out.rfind("\x1b[2J")));
+  EXPECT_EQ(vt.rowText(3), "    Bem-vindo");
+  terminal.restore();
 }
 
 // A window smaller than the screen is asked once, at start, to grow to at
