@@ -34,9 +34,10 @@ const cursor = { row: 1, column: 1, shown: false, halfBlock: false };
 let written = new Map();
 
 // The game's drawing characters: the logo's and the frames' "@", and the
-// box and block glyphs; left out of what is read.
+// box and block glyphs; left out of what is read. A row as it is read: its
+// drawing blanked, the blanks at its ends gone.
 export const drawing = /[@\u2500-\u25ff]+/g;
-const readable = (text) => text.replace(drawing, (run) => ' '.repeat(run.length)).trim();
+export const readable = (text) => text.replace(drawing, (run) => ' '.repeat(run.length)).trim();
 
 // A run of cells of one colour: foreground, background and blink as the
 // game's colour byte holds them.
@@ -64,7 +65,6 @@ function runsOf(text, colours, start, end) {
 let hand = false;
 let columns = 80;
 const cell = { width: 0, height: 0 };
-export const cellSize = () => ({ ...cell });
 // The screen's box's height, as the last fit found it.
 let boxHeight = 0;
 

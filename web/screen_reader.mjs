@@ -3,7 +3,7 @@
 // announced, each changed row in screen order, with the blanks the screen
 // has between its words and without the drawing (the logo's art, the
 // frames). What the player types is left to the screen reader's own echo.
-import { drawing } from './grid.mjs';
+import { readable } from './grid.mjs';
 
 const readerKey = 'kartovenza.screenReader';
 const readerButton = document.getElementById('reader');
@@ -23,9 +23,6 @@ function setScreenReader(wanted) {
     // not kept: it stays for this visit
   }
 }
-
-// A row as it is read: its drawing blanked, the blanks at its ends gone.
-export const readable = (text) => text.replace(drawing, (run) => ' '.repeat(run.length)).trim();
 
 // The rows one screen update changed, as [row, text] in screen order;
 // echoed: whether it followed keys the player typed, whose echo the screen
