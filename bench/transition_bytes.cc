@@ -17,7 +17,6 @@
 // curses, and the totals of one race, the season and the whole run. The
 // listing has one line per transition; the curses log is what curses wrote.
 #include <array>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,11 +25,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-
 #include "career/career_state.h"
 #include "app/game_loop.h"
 #include "career/menus.h"
@@ -38,113 +32,13 @@
 #include "console/cp850.h"
 #include "console/renderer.h"
 #include "support/answering_terminal.h"
+#include "support/curses_yardstick.h"
 #include "support/figure_table.h"
 #include "support/harness.h"
 #include "support/minimum_output.h"
 
 namespace kart::bench {
 namespace {
-
-constexpr std::array<short, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// How a curses program draws each screen: every cell into stdscr with its
-// colour pair, or as most curses programs do, erase() and then only the
-// cells that are not a blank on black, light grey on black in the default
-// pair. Either way curses finds the differences itself at the refresh.
-enum class Drawing { EveryCell, EraseThenDraw };
-
-// A curses program that shows each screen one after the other. It writes to
-// a temporary file as if it were an xterm with 16 colours (xterm-256color's
-// terminfo spells colours 0-15 as SGR 30-37, 90-97 and 40-47, as the game's
-// renderer does without a 256-colour TERM), in the raw output mode the game
-// uses (nonl: LF may move the cursor down). Several can run in one process,
-// each on a curses screen of its own.
-class CursesYardstick {
- public:
-  // The curses output goes to a temporary file, or to `log` to be looked at.
-  CursesYardstick(Drawing drawing, const char* log) : drawing_(drawing) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    out_ = log != nullptr ? std::fopen(log, "w+") : std::tmpfile();
-    in_ = std::fopen("/dev/null", "r");
-    if (out_ == nullptr || in_ == nullptr) throw std::runtime_error("curses yardstick: no temporary file");
-    ::setenv("LINES", "25", 1);
-    ::setenv("COLUMNS", "80", 1);
-    char type[] = "xterm-256color";
-    screen_ = newterm(type, out_, in_);
-    if (screen_ == nullptr) throw std::runtime_error("curses yardstick: no terminfo entry for xterm-256color");
-    set_term(screen_);
-    nonl();
-    start_color();
-    for (int fg = 0; fg < 16; ++fg) {
-      for (int bg = 0; bg < 8; ++bg) {
-        init_pair(pairOf(fg, bg), static_cast<short>(kAnsiOfPc[fg & 7] + (fg >= 8 ? 8 : 0)), kAnsiOfPc[bg]);
-      }
-    }
-    curs_set(0);
-    written_ = setup_ = fileSize();
-  }
-  ~CursesYardstick() {
-    set_term(screen_);
-    endwin();
-    delscreen(screen_);
-    std::fclose(out_);
-    std::fclose(in_);
-  }
-
-  // What newterm wrote before the first screen (mode settings, no cells).
-  std::size_t setupBytes() const { return setup_; }
-
-  // The bytes curses writes to go from the screen before to this one.
-  std::size_t show(const TextScreen& screen) {
-    set_term(screen_);
-    if (drawing_ == Drawing::EraseThenDraw) werase(stdscr);
-    for (int row = 1; row <= kRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        const ScreenCell cell = screen.displayCell(row, column);
-        const bool plain = (cell.foreground & 15) == 7 && (cell.background & 7) == 0 && !cell.blink;
-        if (drawing_ == Drawing::EraseThenDraw && cell.character == ' ' && (cell.background & 7) == 0 && !cell.blink) {
-          continue;
-        }
-        const short pair = drawing_ == Drawing::EraseThenDraw && plain
-                               ? short{0}
-                               : static_cast<short>(pairOf(cell.foreground, cell.background));
-        wchar_t text[2] = {static_cast<wchar_t>(cp850ToUnicode(cell.character)), 0};
-        cchar_t drawn;
-        setcchar(&drawn, text, cell.blink ? A_BLINK : A_NORMAL, pair, nullptr);
-        mvwadd_wch(stdscr, row - 1, column - 1, &drawn);  // the last cell reports ERR but is kept
-      }
-    }
-    if (screen.cursorShown()) {
-      curs_set(1);
-      leaveok(stdscr, FALSE);
-      wmove(stdscr, screen.cursorRow() - 1, std::min(screen.cursorColumn(), kColumns) - 1);
-    } else {
-      curs_set(0);
-      leaveok(stdscr, TRUE);
-    }
-    wrefresh(stdscr);
-    std::fflush(out_);
-    const std::size_t now = fileSize();
-    const std::size_t bytes = now - written_;
-    written_ = now;
-    return bytes;
-  }
-
- private:
-  static int pairOf(int fg, int bg) { return (fg & 15) * 8 + (bg & 7) + 1; }
-  std::size_t fileSize() const {
-    struct stat info {};
-    ::fstat(fileno(out_), &info);
-    return static_cast<std::size_t>(info.st_size);
-  }
-
-  Drawing drawing_;
-  FILE* out_ = nullptr;
-  FILE* in_ = nullptr;
-  SCREEN* screen_ = nullptr;
-  std::size_t written_ = 0;
-  std::size_t setup_ = 0;
-};
 
 struct Transition {
   std::size_t index = 0;

@@ -31,8 +31,8 @@ bool windowTooSmall(int rows, int columns) {
 }
 
 std::vector<std::string> smallWindowNoticeLines(int rows, int columns) {
-  const std::string size = "Agora ela tem " + counted(columns, "coluna", "colunas") + " e " +
-                           counted(rows, "linha", "linhas") + ".";
+  const std::string size =
+      "Agora ela tem " + counted(columns, "coluna", "colunas") + " e " + counted(rows, "linha", "linhas") + ".";
   const std::string_view paragraphs[] = {kSmallWindowNotice, size};
   const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
   std::vector<std::string> lines;

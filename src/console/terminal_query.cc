@@ -122,8 +122,7 @@ void AnswerHold::step(char c, std::string& out) {
     case State::DcsVersion:
       if (c == '|') return hold(State::String);
       return passOn();
-    case State::String:
-      return hold(c == '\x1b' ? State::StringEscape : State::String);
+    case State::String: return hold(c == '\x1b' ? State::StringEscape : State::String);
     case State::StringEscape:
       if (c == '\\') return drop();  // ST: the version string, whole
       return passOn();

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "console/device_policy.h"
 #include "support/vt_interpreter.h"
 
 namespace kart {
@@ -731,6 +732,39 @@ TEST(AnswerHold, DropsAnswersWholeAndPassesKeysInOrder) {
   // The deadline is the gap after the last byte of what is held.
   EXPECT_EQ(hold.feed("\x1b[", 5 * ms), "");
   EXPECT_EQ(hold.deadline(), 5 * ms + AnswerHold::kGapNanos);
+}
+
+// The notice's rows, word-wrapped to the window, never more than its text
+// needs however large the window; its bytes bounded where every cell around
+// it is painted.
+TEST(SmallWindowNotice, WrapsToTheWindowAndCostsNoMoreThanItsText) {
+  struct Case {
+    int rows, columns;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {24, 80, {"Aumente a janela para pelo menos 80 colunas e 25 linhas.", "Agora ela tem 80 colunas e 24 linhas."}},
+      {10, 40, {"Aumente a janela para pelo menos 80", "colunas e 25 linhas.", "Agora ela tem 40 colunas e 10 linhas."}},
+      {65535, 24,
+       {"Aumente a janela para", "pelo menos 80 colunas e", "25 linhas.", "Agora ela tem 24 colunas", "e 65535 linhas."}},
+      {1, 65535, {"Aumente a janela para pelo menos 80 colunas e 25 linhas."}},
+      {2, 7, {"Aumente", "a"}},
+      {3, 1, {"A", "u", "m"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(smallWindowNoticeLines(c.rows, c.columns), c.lines) << c.rows << "x" << c.columns;
+  }
+  EXPECT_LT(smallWindowNoticeLines(65535, 1).size(), 100u);
+
+  for (const auto& [rows, columns] : {std::pair{65535, 79}, std::pair{24, 65535}}) {
+    Renderer painted(ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::DefaultBackground);
+    painted.setWindowSize(rows, columns);
+    EXPECT_LE(painted.smallWindowNotice().size(),
+              static_cast<std::size_t>(kBlackRowsBound * (kBlackColumnsBound + 10) + 200));
+    Renderer erased(ColorMode::Standard16, CursorStyle::Decscusr, EraseFill::CurrentBackground);
+    erased.setWindowSize(rows, columns);
+    EXPECT_LE(erased.smallWindowNotice().size(), 200u);
+  }
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ void VtInterpreter::print(char32_t c) {
     lineFeed();
   }
   at(row_, column_) = VtCell{c, foreground_, background_, blink_};
+  lastPrinted_ = c;
   if (column_ < columns_) {
     ++column_;
   } else if (autowrap_) {
@@ -137,6 +138,11 @@ void VtInterpreter::csi(std::string_view params, char final) {
         column_ = std::clamp(orDefault(n, 1, 1), 1, columns_);
         pendingWrap_ = false;
         return;
+      case 'b':  // REP: the last character printed, n times more
+        for (int i = 0; i < std::max(1, orDefault(n, 0, 1)); ++i) print(lastPrinted_);
+        return;
+      case 'd': row_ = std::clamp(orDefault(n, 0, 1), 1, rows_); pendingWrap_ = false; return;
+      case 'G': column_ = std::clamp(orDefault(n, 0, 1), 1, columns_); pendingWrap_ = false; return;
       case 'A': row_ = std::max(1, row_ - orDefault(n, 0, 1)); pendingWrap_ = false; return;
       case 'B': row_ = std::min(rows_, row_ + orDefault(n, 0, 1)); pendingWrap_ = false; return;
       case 'C': column_ = std::min(columns_, column_ + orDefault(n, 0, 1)); pendingWrap_ = false; return;
@@ -185,10 +191,14 @@ void VtInterpreter::feed(std::string_view bytes) {
     if (!sequence_.empty()) {
       sequence_ += ch;
       if (sequence_.size() == 2) {
-        if (b != '[') {
+        // A character set designation (ESC ( B, as curses sends) takes one more byte.
+        if (b != '[' && b != '(' && b != ')') {
           unknown_.push_back("ESC " + std::string(1, ch));
           sequence_.clear();
         }
+      } else if (sequence_[1] != '[') {
+        unknown_.push_back("ESC " + sequence_.substr(1));
+        sequence_.clear();
       } else if (b >= 0x40 && b <= 0x7E) {
         csi(std::string_view(sequence_).substr(2, sequence_.size() - 3), ch);
         sequence_.clear();

@@ -78,6 +78,7 @@ class VtInterpreter {
   std::vector<std::string> unknown_;
   // Parser state across feeds.
   std::string sequence_;
+  char32_t lastPrinted_ = U' ';
   char32_t codePoint_ = 0;
   int utf8Left_ = 0;
 };

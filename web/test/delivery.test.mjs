@@ -325,7 +325,17 @@ describe('in WebKitGTK', () => {
       // The page asked for game.wasm once: no preload beside its own fetch.
       assert.equal(await browser.script(() => performance.getEntriesByType('resource')
         .filter((entry) => new URL(entry.name).pathname.endsWith('/game.wasm')).length), 1);
-      assert.equal(copy.server.requests.filter((request) => request.startsWith('/game.wasm ')).length >= 1, true);
+      // The server's side: one download by the page, before its worker came
+      // (which then keeps a copy of its own).
+      const beforeWorker = async () => {
+        const end = Date.now() + 20000;
+        while (!copy.server.requests.some((request) => request.startsWith('/sw.js '))) {
+          if (Date.now() > end) throw new Error('WebKit: no service worker asked for');
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        return copy.server.requests.slice(0, copy.server.requests.findIndex((request) => request.startsWith('/sw.js ')));
+      };
+      assert.deepEqual((await beforeWorker()).filter((request) => request.startsWith('/game.wasm ')), ['/game.wasm 200']);
       await browser.type('1\uE007');
       await screenShows(['Digite seu nome:']);
       await browser.type('Conceição\uE007');

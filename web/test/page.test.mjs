@@ -1117,13 +1117,15 @@ test('on a phone Ctrl+C stands apart from Enter, Backspace and the digits; a ret
   await context.close();
 });
 
-// Every button and switch of the page in a finger's reach on a phone held
-// upright: at least 44 px tall, at least 16 px from Ctrl+C, and, scrolled
+// Every button and switch of the page in a finger's reach on a phone, held
+// upright or turned: at least 44 px tall, at least 16 px from Ctrl+C, and, scrolled
 // into the panel's view, the one a tap at its middle reaches; a key tapped
 // is not left highlighted.
-test('on a phone every button and switch is a finger tall, apart from Ctrl+C, and answers a tap', async () => {
+test('on a phone every button and switch is a finger tall, apart from Ctrl+C, and answers a tap; a tapped key is not left lit', async () => {
   const context = await browser.createBrowserContext();
-  for (const [name, viewport] of [['360x640', { width: 360, height: 640 }], ['390x844', { width: 390, height: 844 }]]) {
+  const held = [['360x640', { width: 360, height: 640 }], ['390x844', { width: 390, height: 844 }],
+    ['844x390', { width: 844, height: 390 }]];
+  for (const [name, viewport] of held) {
     const page = await openIn(context, { viewport, touch: true });
     await waitForText(page, 'Pressione o nº e ENTER :', 20000);
     // Every line of the panel shown, the keep note and the folded help too.

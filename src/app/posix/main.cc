@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/career_saved_in_file.h"
 #include "app/command_line.h"
 #include "app/game_loop.h"
-#include "app/career_saved_in_file.h"
 #include "app/posix/locked_career_file.h"
 #include "career/career_state.h"
 #include "console/console.h"

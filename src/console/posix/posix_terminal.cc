@@ -97,7 +97,8 @@ TimeOfDay PosixTimeOfDayClock::now() {
 // --- Set-up and restore -------------------------------------------------------
 
 PosixTerminal::PosixTerminal()
-    : PosixTerminal(STDIN_FILENO, STDOUT_FILENO, rendererFor(processColorEnvironment(isLinuxConsole(STDIN_FILENO))),
+    : PosixTerminal(STDIN_FILENO, STDOUT_FILENO,
+                    rendererFor(processColorEnvironment(isLinuxConsole(STDIN_FILENO))),
                     processColorEnvironment(isLinuxConsole(STDIN_FILENO))) {}
 
 PosixTerminal::PosixTerminal(int inputFd, int outputFd, Renderer renderer,

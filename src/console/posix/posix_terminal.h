@@ -159,7 +159,7 @@ class PosixTerminal : public TerminalDevice {
   bool foregroundUnsure_ = false;  // the foreground may have changed hands since it was last asked
   bool woken_ = false;             // poll() found the signals' wake pipe readable
   bool endOfInput_ = false;
-  PipedKeys piped_;  // input that is not a terminal, read ahead of the game
+  PipedKeys piped_;                                   // input that is not a terminal, read ahead of the game
   std::optional<ColorEnvironment> askedEnvironment_;  // not asked yet, and to be
   std::string typedAhead_;                            // read while waiting for the answer
   std::optional<TerminalAnswer> lateAnswer_;          // an answer not yet complete after the wait
@@ -167,9 +167,9 @@ class PosixTerminal : public TerminalDevice {
   std::int64_t answerExpectedUntil_ = 0;
   bool bellPending_ = false;
   bool noticeShown_ = false;
-  bool repaintPending_ = false;        // a resize's repaint waits for the gap's end
+  bool repaintPending_ = false;         // a resize's repaint waits for the gap's end
   std::int64_t nextResizeRepaint_ = 0;  // when the gap ends
-  int windowRows_ = 0;  // 0 while the size is not known
+  int windowRows_ = 0;                  // 0 while the size is not known
   int windowColumns_ = 0;
   TextScreen lastScreen_;
   bool haveScreen_ = false;

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -403,10 +404,18 @@ TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
     w.ws_col = size.columns;
     if (ioctl(STDIN_FILENO, TIOCSWINSZ, &w) != 0) _exit(2);
   };
+  // The same steps in windows of the screen's own size and one row taller,
+  // so that every step repaints as it does in the huge windows.
+  constexpr Size kScreenSized[] = {{26, 80}, {25, 80}, {26, 80}, {25, 80}, {26, 80}};
+  // The growth of the peak resident size over the run, in KiB.
+  std::map<EraseFill, long> screenSizedGrowth;
   for (const EraseFill erase : {EraseFill::CurrentBackground, EraseFill::DefaultBackground}) {
     SCOPED_TRACE(erase == EraseFill::CurrentBackground ? "bce" : "no bce");
-    for (const bool atStart : {true, false}) {
-      SCOPED_TRACE(atStart ? "at start" : "in the game");
+    for (const int run : {0, 1, 2}) {
+      const bool huge = run > 0, atStart = run == 1;
+      SCOPED_TRACE(!huge ? "the screen's size" : atStart ? "at start" : "in the game");
+      int growthPipe[2];
+      ASSERT_EQ(pipe(growthPipe), 0);
       // In a child, so that its peak resident size is this case's own.
       const pid_t child = spawn([&] {
         const Size first = atStart ? kHuge[0] : Size{25, 80};
@@ -416,7 +425,7 @@ TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         terminal.present(greetingScreen());
-        for (const Size size : kHuge) {
+        for (const Size size : huge ? kHuge : kScreenSized) {
           setSize(size);
           raise(SIGWINCH);
           DeviceInput input;
@@ -429,9 +438,11 @@ TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
         raise(SIGWINCH);
         DeviceInput input;
         terminal.waitInput(WaitKind::Pause, clock.nowNanos() + 20'000'000, input);
-        // The peak grew by less than 512 KiB, told by the exit status.
-        _exit(after.ru_maxrss - before.ru_maxrss < 512 ? 0 : 1);
+        const long growth = after.ru_maxrss - before.ru_maxrss;
+        if (write(growthPipe[1], &growth, sizeof growth) != sizeof growth) _exit(3);
+        _exit(0);
       });
+      close(growthPipe[1]);
       ASSERT_GT(child, 0);
       std::string all;
       int status = -1;
@@ -441,7 +452,17 @@ TEST_F(PseudoTerminal, AWindowOfAnySizeCostsWhat80x25Costs) {
       }
       all += drain(20ms);
       ASSERT_TRUE(WIFEXITED(status)) << status;
-      EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the peak resident size grew by 512 KiB or more";
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "2: the window's size could not be set";
+      long growth = 0;
+      ASSERT_EQ(read(growthPipe[0], &growth, sizeof growth), static_cast<ssize_t>(sizeof growth));
+      close(growthPipe[0]);
+      // AddressSanitizer's quarantine keeps what is freed: the peak means
+      // something only without it.
+      if (!huge) {
+        screenSizedGrowth[erase] = growth;
+      } else if (!kSanitizerReportsFaults) {
+        EXPECT_LT(growth - screenSizedGrowth[erase], 512) << "KiB beyond the screen-sized run's " << screenSizedGrowth[erase];
+      }
       // Every frame after a resize starts by erasing the window.
       for (std::size_t at = 0, next; at < all.size(); at = next) {
         next = std::min(all.find("\x1b[2J", at + 1), all.size());
