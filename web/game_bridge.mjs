@@ -49,17 +49,32 @@ const setWaitKind = (kind) => {
   waitHeard(kind);
 };
 
+// Wakes the waiting game: with 1 for key bytes, 2 for a press that typed
+// nothing.
+function wakeGame(woke) {
+  if (!input.wake) return;
+  clearTimeout(input.timer);
+  const wake = input.wake;
+  input.wake = null;
+  input.untimed = false;
+  setWaitKind(null);
+  wake(woke);
+}
+
 export function typeBytes(bytes) {
   if (bytes.length === 0) return;
   for (const byte of bytes) input.bytes.push(byte);  // a long paste is too big to spread
-  if (input.wake) {
-    clearTimeout(input.timer);
-    const wake = input.wake;
-    input.wake = null;
-    input.untimed = false;
-    setWaitKind(null);
-    wake(1);
-  }
+  wakeGame(1);
+}
+
+// A press that types nothing (a tap on the screen): it ends a pause or a
+// key wait, and is lost anywhere else (a line input, or while the game runs
+// between two waits), so that one tap goes on once. Returns whether the
+// game heard it.
+export function pressBare() {
+  if (!input.wake || (input.kind !== 'key' && input.kind !== 'pause')) return false;
+  wakeGame(2);
+  return true;
 }
 
 export const waitingForKey = () => input.untimed;

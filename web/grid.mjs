@@ -1,49 +1,43 @@
-// The screen on the page: the game's 80x25 cells as a grid of rows of real
-// text, one span for each run of one colour, that selection, copy, the
-// browser's zoom and the accessibility tree all read; the game's cursor
-// drawn over it; the grid fitted to its box, whole, or magnified so that
-// what the player reads is drawn large enough: at a line input the cursor's
-// row with the prompt it answers, else the text the game has just shown.
-// The game hands it each row that changed, the cursor, and then the kind of
-// its wait (game_bridge.mjs).
+// The screen on the page: the game's 80x25 cells as lines of real text, one
+// span for each run of one colour, that selection, copy and the browser's
+// zoom read, and one list of lines for the accessibility tree; the game's
+// cursor drawn over it. Whole, the screen is its 25 rows fitted to the box;
+// laid out for the hand ("Ampliar"), its text is drawn at least 15 px tall
+// in a view as wide as the box, every row that does not fit broken as
+// hand_layout.mjs breaks it, the blank rows folded, so that a portrait
+// phone shows every word of every screen at once. The game hands it each
+// row that changed, the cursor, and then the kind of its wait
+// (game_bridge.mjs).
+import { layoutScreen, optionsOf } from './hand_layout.mjs';
 
 export const screenBox = document.getElementById('screen');
 const grid = document.getElementById('grid');
+grid.setAttribute('role', 'list');
+const lines = document.createElement('div');
+lines.id = 'lines';
 const cursorMark = document.createElement('div');
 cursorMark.id = 'cursor';
 cursorMark.setAttribute('aria-hidden', 'true');
+grid.append(lines, cursorMark);
 
 // The font's cell, in ems: DejaVu Sans Mono's advance and its line's height.
 const advance = 1233 / 2048;
 const lineHeight = 2384 / 2048;
-// The magnified view's cell height, in CSS px.
-const magnifiedCell = 16;
 
 // The text and colours of each row as the game gave them, and the cursor.
-const rows = [];
-const rowColours = [];
-for (let row = 0; row < 25; ++row) {
-  const line = document.createElement('div');
-  line.className = 'row';
-  line.textContent = ' '.repeat(80);
-  grid.append(line);
-  rows.push(' '.repeat(80));
-  rowColours.push(new Uint8Array(80).fill(7));
-}
-grid.append(cursorMark);
+const blankRow = ' '.repeat(80);
+const rows = new Array(25).fill(blankRow);
+const rowColours = Array.from({ length: 25 }, () => new Uint8Array(80).fill(7));
 const cursor = { row: 1, column: 1, shown: false, halfBlock: false };
-// The rows changed since the cursor was last drawn, and for each the
-// extent, in cells (0-based, first to last), of the text written in it
-// anew; the same of the latest update, once the cursor ends it.
-let changedRows = new Map();
-let update = { rows: changedRows, anew: true };
-// What the magnified view was last placed on: 'cursor', with the cursor's
-// row then, or 'text', with the update's rows.
-const placed = { on: 'cursor', row: 0, rows: new Map() };
+// The rows written since the last wait, each with whether it holds text
+// written anew (not blank).
+let written = new Map();
 
 // The game's drawing characters: the logo's and the frames' "@", and the
-// box and block glyphs; a run of them is hidden from the accessibility tree.
+// box and block glyphs; left out of what is read. A row as it is read: its
+// drawing blanked, the blanks at its ends gone.
 export const drawing = /[@\u2500-\u25ff]+/g;
+export const readable = (text) => text.replace(drawing, (run) => ' '.repeat(run.length)).trim();
 
 // A run of cells of one colour: foreground, background and blink as the
 // game's colour byte holds them.
@@ -54,103 +48,246 @@ function span(text, colour) {
   return part;
 }
 
-function runsOf(text, colours) {
-  const cells = [...text];
+// The cells [start, end) of a row as runs of one colour.
+function runsOf(text, colours, start, end) {
   const parts = [];
-  let start = 0;
-  for (let x = 1; x <= 80; ++x) {
-    if (x < 80 && colours[x] === colours[start]) continue;
-    const run = cells.slice(start, x).join('');
-    // Drawing apart from words, so that it can be left out of what is read.
-    for (const piece of run.split(/([@\u2500-\u25ff]+)/)) {
-      if (piece === '') continue;
-      const part = span(piece, colours[start]);
-      if (/^[@\u2500-\u25ff]+$/.test(piece)) part.setAttribute('aria-hidden', 'true');
-      parts.push(part);
-    }
-    start = x;
+  let from = start;
+  for (let x = start + 1; x <= end; ++x) {
+    if (x < end && colours[x] === colours[from]) continue;
+    parts.push(span(text.slice(from, x), colours[from]));
+    from = x;
   }
   return parts;
 }
 
-// The cells written anew in a row: those whose text or colour changed and
-// that are not blank now, first to last; null where none is (the row was
-// cleared).
-function writtenAnew(before, beforeColours, text, colours) {
-  let first = -1;
-  let last = -1;
-  for (let x = 0; x < 80; ++x) {
-    if (text[x] === ' ' || (text[x] === before[x] && colours[x] === beforeColours[x])) continue;
-    if (first < 0) first = x;
-    last = x;
+// Laid out for the hand, or whole; the view's width in cells, and the
+// cell's size in CSS px.
+let hand = false;
+let columns = 80;
+const cell = { width: 0, height: 0 };
+// The screen's box's height, as the last fit found it.
+let boxHeight = 0;
+
+// The lines drawn now, by row: [{ element, start, from, at }]; each line's
+// element by its row, cells, place and the row's version, which each change
+// of the row's text or colours moves on.
+let drawn = new Map();
+let built = new Map();
+const versions = new Array(25).fill(0);
+
+// One line of the page: the cells [start, end) of a row, the cell `from`
+// standing at the view's column `at` (the cells before it, blanks, fall
+// left of the view; those after the text, right of it). Its text for the
+// accessibility tree stands apart, once for the line, without the drawing
+// and without a node for a blank.
+function lineOf(row, start, end, from, at) {
+  const line = document.createElement('div');
+  line.className = 'line';
+  line.dataset.row = String(row);
+  line.dataset.from = String(start);
+  const shift = at - (from - start);
+  if (shift !== 0) {
+    line.style.marginLeft = `calc(var(--cell-width) * ${shift})`;
+    line.style.setProperty('--shift', String(shift));
   }
-  return first < 0 ? null : { first, last };
+  const cells = document.createElement('span');
+  cells.className = 'cells';
+  cells.setAttribute('aria-hidden', 'true');
+  cells.append(...runsOf(rows[row - 1], rowColours[row - 1], start, end));
+  line.append(cells);
+  const said = readable(rows[row - 1].slice(start, end));
+  if (said !== '') {
+    line.setAttribute('role', 'listitem');
+    const text = document.createElement('span');
+    text.className = 'said';
+    text.textContent = said;
+    line.append(text);
+  }
+  return line;
+}
+
+// Draws the whole screen, laid out for the view as it is now.
+function render() {
+  const shown = hand ? layoutScreen(rows, columns, cursor.shown ? cursor : null)
+    : rows.map((text, i) => ({ row: i + 1, from: 0, to: 80, at: 0 }));
+  // Each row's cells are shared out among its lines, in the order of their
+  // text, so that every cell stands in one line: the blanks before a line's
+  // text go with it, those after the last with the last.
+  const startOf = new Map();
+  const byRow = new Map();
+  for (const line of shown) {
+    if (line.gap) continue;
+    if (!byRow.has(line.row)) byRow.set(line.row, []);
+    byRow.get(line.row).push(line);
+  }
+  for (const [row, list] of byRow) {
+    const sorted = [...list].sort((a, b) => a.from - b.from);
+    sorted.forEach((line, i) => startOf.set(line, [i === 0 ? 0 : line.from, i + 1 < sorted.length ? sorted[i + 1].from : 80]));
+    byRow.set(row, sorted);
+  }
+  // A line whose row and place are as before keeps its element, so that an
+  // echo redraws only the row typed in.
+  const elements = [];
+  const kept = new Map();
+  const lineFor = (row, start, end, from, at, kind = '') => {
+    const key = `${row} ${start} ${end} ${at - (from - start)} ${kind} ${versions[row - 1]}`;
+    let element = built.get(key);
+    if (!element) {
+      element = lineOf(row, start, end, from, at);
+      if (kind) element.classList.add(kind);
+    }
+    kept.set(key, element);
+    return element;
+  };
+  // Where each line stands, reckoned rather than read back from the page,
+  // so that drawing forces no layout: a line of text is a cell tall, a gap
+  // a quarter of one (none on a screen taller than the box), a blank row
+  // of the whole screen a cell, of the hand's nothing.
+  const textLines = shown.filter((line) => !line.gap).length;
+  let gaps = 0;
+  for (const line of shown) if (line.gap) gaps += 1;
+  const tight = hand && (textLines + gaps * 0.25) * cell.height > boxHeight + 0.5;
+  let top = 0;
+  drawn = new Map();
+  const placed = new Set();
+  for (const line of shown) {
+    if (line.gap) {
+      for (let row = line.row; row <= 25 && !byRow.has(row); ++row) {
+        elements.push(lineFor(row, 0, 80, 0, 0, row === line.row ? 'gap' : 'blank'));
+        placed.add(row);
+      }
+      top += hand ? (tight ? 0 : cell.height * 0.25) : 0;
+      continue;
+    }
+    const [start, end] = startOf.get(line);
+    const element = lineFor(line.row, start, end, line.from, line.at);
+    elements.push(element);
+    if (!drawn.has(line.row)) drawn.set(line.row, []);
+    drawn.get(line.row).push({ element, start, end, from: line.from, at: line.at, top });
+    placed.add(line.row);
+    top += cell.height;
+  }
+  for (let row = 1; row <= 25; ++row) if (!placed.has(row)) elements.push(lineFor(row, 0, 80, 0, 0, 'blank'));
+  built = kept;
+  elements.forEach((element, i) => {
+    if (lines.children[i] !== element) lines.insertBefore(element, lines.children[i] ?? null);
+  });
+  while (lines.children.length > elements.length) lines.lastElementChild.remove();
+  // A screen taller than the box folds its blank rows away altogether.
+  grid.classList.toggle('tight', tight);
+  placeCursor();
+}
+
+// The cursor's mark, and the keyboard's field with it, at the cursor's
+// cell wherever its line stands; past the last column while the row is
+// full, as a terminal shows it.
+function placeCursor() {
+  cursorMark.className = cursor.halfBlock ? 'half' : '';
+  cursorMark.hidden = !cursor.shown;
+  const x = Math.min(cursor.column, 80) - 1;
+  const list = drawn.get(cursor.row) ?? [];
+  const line = list.find(({ start, end }) => x >= start && x < end) ?? list[list.length - 1];
+  const left = line ? line.at + x - line.from : x;
+  const top = hand ? (line ? line.top : 0) : (cursor.row - 1) * cell.height;
+  screenBox.style.setProperty('--cursor-left', `${left * cell.width}px`);
+  screenBox.style.setProperty('--cursor-top', `${top}px`);
 }
 
 // Row 1 to 25: its 80 cells' text, and a colour byte for each cell.
 export function drawRow(row, text, colours) {
-  const written = writtenAnew(rows[row - 1], rowColours[row - 1], text, colours);
-  const earlier = changedRows.get(row);
-  changedRows.set(row, earlier && written
-    ? { first: Math.min(earlier.first, written.first), last: Math.max(earlier.last, written.last) }
-    : earlier ?? written);
+  const anew = [...text].some((c, x) => c !== ' ' && (c !== rows[row - 1][x] || colours[x] !== rowColours[row - 1][x]));
+  written.set(row, (written.get(row) ?? false) || anew);
+  if (text !== rows[row - 1] || colours.some((colour, x) => colour !== rowColours[row - 1][x])) versions[row - 1] += 1;
   rows[row - 1] = text;
   rowColours[row - 1] = colours;
-  grid.children[row - 1].replaceChildren(...runsOf(text, colours));
 }
 
+// The update ends with the cursor: the screen is drawn.
 export function drawCursor(row, column, shown, halfBlock) {
   Object.assign(cursor, { row, column, shown, halfBlock });
-  cursorMark.className = halfBlock ? 'half' : '';
-  cursorMark.hidden = !shown;
-  // Past the last column while the row is full, as a terminal shows it. The
-  // keyboard's field stands there too (index.html), so that the browser,
-  // bringing the field's caret into view as it takes a key, keeps the
-  // cursor's cell in view rather than scrolling to the screen's corner.
-  screenBox.style.setProperty('--cursor-column', String(Math.min(column, 80) - 1));
-  screenBox.style.setProperty('--cursor-row', String(row - 1));
-  // The update ends; the view is placed once the game says how it waits.
-  // At a line input: anew at a new prompt, or a new screen around the same
-  // one; while only the cursor's row changes (the player types), it follows.
-  const anew = row !== placed.row || [...changedRows.keys()].some((changed) => changed !== row);
-  update = { rows: changedRows, anew };
-  changedRows = new Map();
+  render();
 }
 
-// The game waits, of kind 'line', 'key' or 'pause', or has ended (null):
-// the magnified view is placed for the latest update. Where the game asks
-// for a line, or has ended, on the cursor; where it is not asking (a key
-// wait, a pause that shows results one by one), on the text just written,
-// and only where some was: an update that writes nothing leaves the view,
-// and a drag that panned it, as they are.
+// The options each row offers, read once for each question the game asks
+// (placeView), and whether a tap has answered it yet.
+let offered = new Map();
+let answered = true;
+// The row and text of the last question asked.
+let asked = null;
+
+// The game waits, of kind 'line', 'key' or 'pause', or has ended (null).
+// The view, where the screen is taller than it, is scrolled to the cursor's
+// line at a line input (the question, above it, as far as it goes), else to
+// the text just written; and at a line input the options are read.
 export function placeView(kind) {
-  const latest = update;
-  update = { rows: new Map(), anew: false };
-  if (kind === 'key' || kind === 'pause') {
-    const written = new Map([...latest.rows].filter(([, extent]) => extent !== null));
-    if (written.size === 0) return;
-    const anew = placed.on !== 'text';
-    Object.assign(placed, { on: 'text', rows: written });
-    followText(written, anew);
+  const latest = written;
+  written = new Map();
+  if (kind === 'line') {
+    // A question further down the same screen as the last one (its row
+    // still shows that prompt, answered) offers the options under that
+    // one: the tyres' under "Quantas ? 2", not the stops' above it.
+    const after = asked && cursor.row > asked.row && rows[asked.row - 1].startsWith(asked.prompt) ? asked.row : 0;
+    offered = new Map(rows.map((text, i) => [i + 1, optionsOf(text)])
+      .filter(([row, options]) => options.length > 0 && row > after && row <= cursor.row));
+    asked = { row: cursor.row, prompt: rows[cursor.row - 1].trimEnd() };
+    answered = false;
   } else {
-    const anew = latest.anew || placed.on !== 'cursor';
-    placed.on = 'cursor';
-    followCursor(anew);
+    offered = new Map();
+  }
+  if (!hand) return;
+  const box = screenBox;
+  let target = null;
+  if (kind === 'line' || kind === null) {
+    target = drawn.get(cursor.row)?.at(-1)?.element;
+  } else {
+    const rowsWritten = [...latest].filter(([, anew]) => anew).map(([row]) => row);
+    if (rowsWritten.length === 0) return;
+    target = drawn.get(Math.max(...rowsWritten))?.at(-1)?.element;
+  }
+  if (lines.offsetHeight <= box.clientHeight) {
+    box.scrollTop = 0;
+  } else if (target) {
+    const bottom = target.offsetTop + target.offsetHeight;
+    if (bottom > box.scrollTop + box.clientHeight) box.scrollTop = bottom - box.clientHeight;
+    else if (target.offsetTop < box.scrollTop) box.scrollTop = target.offsetTop;
   }
 }
 
+// Whether the question asked now offers numbered options.
+export const offersOptions = () => offered.size > 0;
+
+// The option a tap at the point (client px) answers, once for each
+// question: its number, or null where the point is on no option's text.
+export function optionAt(x, y) {
+  if (answered || offered.size === 0) return null;
+  const element = document.elementFromPoint(x, y)?.closest?.('#lines .line');
+  if (!element) return null;
+  const row = Number(element.dataset.row);
+  const box = element.getBoundingClientRect();
+  const at = Number(element.dataset.from) + Math.floor((x - box.left) / cell.width);
+  const option = (offered.get(row) ?? []).find(({ from, to }) => at >= from && at < to);
+  if (!option) return null;
+  answered = true;
+  return option.number;
+}
+
+// A whole screen at once: its 25 rows as [text, colours], and its cursor
+// { row, column, shown }; the view placed as for a line input where the
+// cursor shows, else as for a key wait.
+export function drawScreen(screen, { row, column, shown }) {
+  screen.forEach(([text, colours], i) => drawRow(i + 1, text, colours));
+  drawCursor(row, column, shown, false);
+  placeView(shown ? 'line' : 'key');
+}
+
 export function resetScreen() {
-  for (let row = 1; row <= 25; ++row) drawRow(row, ' '.repeat(80), new Uint8Array(80).fill(7));
+  for (let row = 1; row <= 25; ++row) drawRow(row, blankRow, new Uint8Array(80).fill(7));
   drawCursor(1, 1, false, false);
 }
 
 export const screenText = () => rows.join('\n');
 export const cursorAt = () => ({ row: cursor.row, col: cursor.column });
 export const isCursorShown = () => cursor.shown;
-
-// The magnified view: on, off, or null for the default, which magnifies
-// where the whole screen would be drawn too small to read.
-let magnified = false;
 
 // The cell's height at the font size whose advance is the cell's width, to
 // the nearest device pixel.
@@ -172,141 +309,39 @@ function fittingCell(width, height) {
   return 1;
 }
 
-// The magnified cell: whole device pixels, at least magnifiedCell tall.
-function magnifiedWidth() {
-  const dpr = window.devicePixelRatio || 1;
-  return Math.ceil((magnifiedCell / lineHeight) * advance * dpr) / dpr;
-}
-
-// The cell's size now, in CSS px.
-const cell = { width: 0, height: 0 };
-export const cellSize = () => ({ ...cell });
+// For the hand: text 16 px tall where the box then holds 45 cells or more,
+// else 15 px, the least that reads well on a phone held upright; the view
+// is as many cells wide as the box holds, up to the screen's 80.
+const handHeights = [16, 15];
+const handWidest = 45;
 
 export function fit() {
-  const width = magnified ? magnifiedWidth() : fittingCell(screenBox.clientWidth, screenBox.clientHeight);
-  const height = heightOf(width);
+  let width;
+  let height;
+  if (hand) {
+    const room = screenBox.clientWidth;
+    height = handHeights.find((h) => room / ((h / lineHeight) * advance) >= handWidest) ?? handHeights.at(-1);
+    width = (height / lineHeight) * advance;
+    columns = Math.min(80, Math.floor(room / width + 1e-6));
+  } else {
+    width = fittingCell(screenBox.clientWidth, screenBox.clientHeight);
+    height = heightOf(width);
+    columns = 80;
+  }
   cell.width = width;
   cell.height = height;
+  boxHeight = screenBox.clientHeight;
   const root = document.documentElement.style;
   root.setProperty('--cell-width', `${width}px`);
   root.setProperty('--cell-height', `${height}px`);
+  root.setProperty('--columns', String(columns));
   grid.style.fontSize = `${(width / advance) * (1 + 1e-5)}px`;
   grid.dataset.fitted = '';
-  if (placed.on === 'text') followText(placed.rows, true);
-  else followCursor(true);
-}
-
-// Whether the span from start to end (CSS px) lies within the box's view
-// from scrolled over room, give or take half a pixel of rounding.
-const inView = (start, end, scrolled, room) => start >= scrolled - 0.5 && end <= scrolled + room + 0.5;
-
-// Where the magnified view starts, in cells, to show the cursor's cell with
-// its prompt: the row's text from its first written cell up to the cursor,
-// a cell before it, where that fits in `room` cells, and of those starts the
-// one that shows the most of the text in the rows in view (`shown`: how many
-// written cells each column holds there), the latest on a tie, so that the
-// question and the rest of the screen come with it; else the cursor and the
-// next cell at the view's right edge, with as much as fits left of it from
-// a word's start (a blank within a quarter of the view).
-function promptStart(text, column, room, shown) {
-  const first = text.slice(0, column).search(/[^ ]/);
-  let start;
-  if (first >= 0 && column + 1 - first <= room) {
-    const width = Math.floor(room);
-    const seen = (from) => shown.slice(from, from + width).reduce((sum, count) => sum + count, 0);
-    const latest = Math.max(first - 1, column + 1 - room);
-    start = latest;
-    for (let from = latest - 1; from >= Math.max(0, Math.ceil(column + 1 - room)); --from) {
-      if (seen(from) > seen(start)) start = from;
-    }
-  } else {
-    start = column + 2 - room;
-    const blank = text.indexOf(' ', Math.ceil(start));
-    if (blank >= 0 && blank < column && blank - start <= room / 4) start = blank;
-  }
-  return Math.max(0, Math.min(start, column));
-}
-
-// How many written cells each column holds in the rows from top to bottom.
-function writtenPerColumn(top, bottom) {
-  const counts = new Array(80).fill(0);
-  for (let row = Math.max(0, top); row <= Math.min(24, bottom); ++row) {
-    for (let column = 0; column < 80; ++column) if (rows[row][column] !== ' ') ++counts[column];
-  }
-  return counts;
-}
-
-// In the magnified view the box scrolls to show the cursor's cell: placed
-// anew at a new prompt, a new screen or a new size of the box, with the
-// prompt left of it and the rows above it (the question) as far as the box
-// allows; else only when the cursor would leave the view, so that the view
-// stays still while the player types, and a drag that pans it holds until
-// the cursor moves to another row or out of the view.
-function followCursor(anew) {
-  if (!magnified) return;
-  placed.row = cursor.row;
-  const { width, height } = cell;
-  const column = Math.min(cursor.column, 80) - 1;
-  const row = cursor.row - 1;
-  const box = screenBox;
-  // The cursor's row with the one under it at the view's foot.
-  if (anew || !inView(row * height, (row + 1) * height, box.scrollTop, box.clientHeight)) {
-    box.scrollTop = Math.max(0, Math.min(row, row + 2 - box.clientHeight / height)) * height;
-  }
-  if (anew || !inView(column * width, (column + 1) * width, box.scrollLeft, box.clientWidth)) {
-    const top = Math.ceil(box.scrollTop / height - 0.01);
-    const bottom = Math.floor((box.scrollTop + box.clientHeight) / height + 0.01) - 1;
-    box.scrollLeft = promptStart(rows[row], column, box.clientWidth / width, writtenPerColumn(top, bottom)) * width;
-  }
-}
-
-// Where the magnified view starts, in cells, to show text written anew in
-// rows of the screen: the rows' whole text, from its first written cell
-// (a cell before it where that fits too), where it fits in `room` cells;
-// else the text written anew, likewise, or from its first cell where it is
-// wider than the view. `extent` is the written anew's, `whole` the rows'.
-function textStart(extent, whole, room) {
-  for (const { first, last } of [whole, extent]) {
-    if (last + 2 - first <= room) return Math.max(0, first - 1);
-    if (last + 1 - first <= room) return first;
-  }
-  return extent.first;
-}
-
-// In the magnified view the box scrolls to show the text just written,
-// where the game is not asking: its rows, with the rows above them as far
-// as the box allows, and as much of its rows' text as fits. Placed anew
-// after a prompt or for a new size of the box; else it holds while the new
-// text is in view (with the row above it), so that a pause showing lines
-// one by one moves the view only when a line would be cut.
-function followText(written, anew) {
-  if (!magnified) return;
-  const { width, height } = cell;
-  const box = screenBox;
-  const extent = { first: 80, last: -1 };
-  const whole = { first: 80, last: -1 };
-  let top = 25;
-  let bottom = -1;
-  for (const [row, { first, last }] of written) {
-    extent.first = Math.min(extent.first, first);
-    extent.last = Math.max(extent.last, last);
-    const text = rows[row - 1];
-    whole.first = Math.min(whole.first, text.search(/[^ ]/));
-    whole.last = Math.max(whole.last, text.trimEnd().length - 1);
-    top = Math.min(top, row - 1);
-    bottom = Math.max(bottom, row - 1);
-  }
-  if (anew || !inView(extent.first * width, (extent.last + 1) * width, box.scrollLeft, box.clientWidth)) {
-    box.scrollLeft = textStart(extent, whole, box.clientWidth / width) * width;
-  }
-  // The last row written at the view's foot, the first in view.
-  if (anew || !inView(Math.max(0, top - 1) * height, (bottom + 1) * height, box.scrollTop, box.clientHeight)) {
-    box.scrollTop = Math.max(0, Math.min(top, bottom + 1 - box.clientHeight / height)) * height;
-  }
+  render();
 }
 
 export function setMagnified(on) {
-  magnified = on;
+  hand = on;
   document.documentElement.dataset.magnified = String(on);
   fit();
 }

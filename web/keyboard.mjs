@@ -2,9 +2,10 @@
 // into, a desktop's as well as the phone's. Keys that type no text become
 // the bytes a terminal sends for them; text (whole words at the end of a
 // phone's composition, accented letters, a paste) is typed as it comes. A
-// tap on the screen is the key press that ends a key wait, and at a line
-// input opens the phone's keyboard and types nothing.
-import { screenBox } from './grid.mjs';
+// tap on the screen is a press that types nothing during a pause or a key
+// wait; at a line input, a tap on an option the screen offers answers with
+// its number, and one elsewhere opens the phone's keyboard and types nothing.
+import { optionAt, screenBox } from './grid.mjs';
 
 export const touch = matchMedia('(pointer: coarse)');
 export const typing = document.createElement('textarea');
@@ -57,8 +58,8 @@ export function focusGame() {
 }
 
 // typeText takes what is typed; waitKind() tells the game's wait: 'line',
-// 'key', 'pause' or null.
-export function keyboard(typeText, waitKind) {
+// 'key', 'pause' or null; pressBare() is a press that types nothing.
+export function keyboard(typeText, waitKind, pressBare) {
   // What the field holds of a composition that the game already has.
   let composed = '';
   // Brings the game what the field holds now: erasing what changed at its
@@ -140,17 +141,31 @@ export function keyboard(typeText, waitKind) {
   });
 
   // A touch keeps the focus in the field, so that the phone's keyboard stays
-  // as it is; a tap at a key wait is its key, elsewhere it gives the field
-  // the focus, which opens the phone's keyboard. A click with a mouse gives
-  // the focus back unless it selected text.
+  // as it is. A tap, or a click, on the screen: during a pause or a key wait
+  // the press that goes on; at a line input, on an option's text, its number
+  // and Enter in place of what was typed (Ctrl+U empties the line first);
+  // elsewhere it gives the field the focus, which opens the phone's keyboard,
+  // unless a mouse selected text. A finger or a mouse that moves is a drag.
+  // A mouse's click answers an option only where the game had the keys
+  // already: a click that gives the focus back chooses nothing.
+  let pressedAt = null;
+  let hadKeys = false;
+  screenBox.addEventListener('pointerdown', (event) => {
+    pressedAt = { x: event.clientX, y: event.clientY };
+    hadKeys = document.activeElement === typing;
+  });
   screenBox.addEventListener('mousedown', (event) => {
     if (touch.matches) event.preventDefault();
   });
-  screenBox.addEventListener('click', () => {
-    if (touch.matches && waitKind() === 'key') {
-      typeText('\r');
-    } else if (touch.matches || !screenSelected()) {
-      focusGame();
-    }
+  screenBox.addEventListener('click', (event) => {
+    const moved = pressedAt && Math.hypot(event.clientX - pressedAt.x, event.clientY - pressedAt.y) > 10;
+    pressedAt = null;
+    if (moved || (!touch.matches && screenSelected())) return;
+    const kind = waitKind();
+    let option = null;
+    if (kind === 'key' || kind === 'pause') pressBare();
+    else if (kind === 'line' && (touch.matches || hadKeys)) option = optionAt(event.clientX, event.clientY);
+    if (option !== null) typeText(`\x15${option}\r`);
+    if (!touch.matches || (kind === 'line' && option === null)) focusGame();
   });
 }

@@ -2,8 +2,9 @@
 // lacks, offered as buttons under or beside the screen; data-key names the
 // key as a keyboard event does, and the keyboard's own table tells what it
 // sends (keyboard.mjs). A tap leaves the focus where it was, so that a
-// phone's keyboard stays up.
-import { keyText } from './keyboard.mjs';
+// phone's keyboard stays as it is (up, or put away at a question with
+// options).
+import { keyText, touch } from './keyboard.mjs';
 
 export function onScreenKeys(typeText, focusGame) {
   for (const button of document.querySelectorAll('[data-key]')) {
@@ -11,7 +12,7 @@ export function onScreenKeys(typeText, focusGame) {
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
       typeText(keyText(button.dataset.key));
-      focusGame();
+      if (!touch.matches) focusGame();
     });
   }
 }

@@ -2,7 +2,9 @@
 // view's switches, the saved career and its file buttons, the screen reader
 // and the offline copy, put together around the game (game_bridge.mjs, the
 // one module that talks to it), and what the tests read (window.kartovenza).
-import { cursorAt, drawCursor, drawRow, isCursorShown, openScreen, placeView, resetScreen, screenText } from './grid.mjs';
+import {
+  cursorAt, drawCursor, drawRow, drawScreen, isCursorShown, openScreen, placeView, resetScreen, screenText,
+} from './grid.mjs';
 import { onScreenKeys } from './on_screen_keys.mjs';
 import { focusGame, keyboard } from './keyboard.mjs';
 import { viewSwitches, waitChanged } from './view.mjs';
@@ -11,7 +13,9 @@ import { careerFileButtons } from './career_file.mjs';
 import { announce, screenReaderSwitch } from './screen_reader.mjs';
 import { registerServiceWorker } from './service_worker.mjs';
 import { keepNote, keepNoteRead } from './storage_kept.mjs';
-import { gameLoaded, inlinedGame, loadGame, startGame, typeBytes, waitKind, waitingForKey } from './game_bridge.mjs';
+import {
+  gameLoaded, inlinedGame, loadGame, pressBare, startGame, typeBytes, waitKind, waitingForKey,
+} from './game_bridge.mjs';
 
 const status = document.getElementById('status');
 const encoder = new TextEncoder();
@@ -33,9 +37,10 @@ function beep() {
 }
 
 // What tests read: the 25 rows as text, the cursor, the game's wait, and
-// whether the game has ended.
+// whether the game has ended; and a screen they draw as the game would.
 const kartovenza = {
   ended: false,
+  drawScreen,
   cursor: cursorAt,
   cursorShown: isCursorShown,
   waitingForKey,
@@ -140,7 +145,7 @@ function gameEnded() {
 // up (in a tab out of sight, which paints nothing, at once); then the
 // screen follows the window's size, and the game's code is asked for.
 onScreenKeys(typeText, focusGame);
-keyboard(typeText, waitKind);
+keyboard(typeText, waitKind, pressBare);
 viewSwitches(focusGame);
 if (drawFirstFrame()) {
   if (document.visibilityState === 'visible') {

@@ -3,7 +3,7 @@
 // announced, each changed row in screen order, with the blanks the screen
 // has between its words and without the drawing (the logo's art, the
 // frames). What the player types is left to the screen reader's own echo.
-import { drawing } from './grid.mjs';
+import { readable } from './grid.mjs';
 
 const readerKey = 'kartovenza.screenReader';
 const readerButton = document.getElementById('reader');
@@ -24,15 +24,17 @@ function setScreenReader(wanted) {
   }
 }
 
-// A row as it is read: its drawing blanked, the blanks at its ends gone.
-export const readable = (text) => text.replace(drawing, (run) => ' '.repeat(run.length)).trim();
-
 // The rows one screen update changed, as [row, text] in screen order;
 // echoed: whether it followed keys the player typed, whose echo the screen
-// reader speaks itself.
+// reader speaks itself. An echo changes only the row the cursor stood on
+// and stays on: a prompt that comes alone on the next row after an Enter
+// ("Nome da sua equipe:") is said.
+let lastCursorRow = 0;
 export function announce(changed, cursorRow, echoed) {
+  const typingRow = lastCursorRow;
+  lastCursorRow = cursorRow;
   if (!on) return;
-  if (echoed && changed.length === 1 && changed[0][0] === cursorRow) return;
+  if (echoed && changed.length === 1 && changed[0][0] === cursorRow && cursorRow === typingRow) return;
   const lines = changed.map(([, text]) => readable(text)).filter((line) => line !== '');
   if (lines.length === 0) return;
   const said = document.createElement('p');

@@ -1,10 +1,11 @@
-// How the page shows the screen: the "Ampliar" switch between the magnified
-// view and the whole screen, the "Alto contraste" switch, both kept between
-// visits; the page held to the visible part of the window while a phone's
-// keyboard is up, magnified then; and the lines under the screen that say
+// How the page shows the screen: the "Ampliar" switch between the screen
+// laid out for the hand and the whole screen, the "Alto contraste" switch,
+// both kept between visits; the page held to the visible part of the window
+// while a phone's keyboard is up, laid out for the hand then, with the
+// page's keys put away; and the lines under the screen that say
 // on a touch screen how to type or go on, and that a turned phone shows it
 // larger.
-import { setMagnified } from './grid.mjs';
+import { offersOptions, setMagnified } from './grid.mjs';
 import { touch, typing } from './keyboard.mjs';
 
 const root = document.documentElement;
@@ -39,16 +40,21 @@ let waiting = null;
 
 // On a touch screen, what a tap does while the game waits for the player:
 // it opens the keyboard at a line input (said only while the keyboard is
-// down), and it goes on at a key wait, which often has no prompt.
-const tapSays = { line: 'Toque na tela para digitar.', key: 'Toque na tela para continuar.' };
+// down), and it goes on at a key wait, which often has no prompt, or in a
+// pause.
+const tapSays = { line: 'Toque na tela para digitar.', key: 'Toque para continuar', pause: 'Toque para continuar' };
 function showHint() {
   const says = touch.matches && !(waiting === 'line' && keyboardUp) ? tapSays[waiting] : undefined;
   if (says) typeHint.textContent = says;
   typeHint.hidden = !says;
 }
 
+// The note that a turned phone shows the whole screen larger, for a player
+// who has the whole screen in portrait, until "Entendi".
+let turnSaid = false;
 function showView() {
   setMagnified(magnifyChosen || keyboardUp);
+  turnNote.hidden = turnSaid || magnifyChosen;
   magnifyButton.setAttribute('aria-pressed', String(magnifyChosen));
   showHint();
 }
@@ -76,6 +82,8 @@ function viewportChanged() {
   const up = touch.matches && document.activeElement === typing && height < tallest.height * 0.8;
   if (up !== keyboardUp) {
     keyboardUp = up;
+    // The page's keys give way to the phone's keyboard.
+    root.dataset.keyboard = up ? 'up' : 'down';
     showView();
   }
 }
@@ -95,11 +103,12 @@ export function viewSwitches(focusGame) {
   });
   setContrast(stored(contrastKey) === '1');
   turnNote.querySelector('button').addEventListener('click', () => {
+    turnSaid = true;
     turnNote.hidden = true;
     store(turnKey, '1');
     focusGame();
   });
-  turnNote.hidden = stored(turnKey) === '1';
+  turnSaid = stored(turnKey) === '1';
   for (const target of [window.visualViewport, window].filter(Boolean)) {
     target.addEventListener('resize', viewportChanged);
   }

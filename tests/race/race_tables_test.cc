@@ -4,6 +4,9 @@
 // shows it), not in every fixture that happens to hold a copy.
 #include "race/race_tables.h"
 
+#include <optional>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace kart {
@@ -58,6 +61,45 @@ TEST(RaceTables, TyreRuleAndCalendar) {
   EXPECT_EQ(grandPrixNames, (std::array<std::string_view, 11>{"Austrália", "Brasil", "Itália", "Espanha", "Monaco",
                                                                "EUA", "Bélgica", "Alemanha", "França", "Malásia",
                                                                "Japão"}));
+}
+
+// Who each slot draw names in places 1 to 6 and whom it scores for, and the
+// corrections of the duplicates the draws can give.
+TEST(RaceTables, RivalSlotsAndTheirCorrections) {
+  struct Slot {
+    std::string_view text;
+    std::optional<Rival> scorer;
+  };
+  const Slot slots[6][3] = {
+      {{"Valtermoor", kValtermoor}, {"Dorvanelli", kDorvanelli}, {"Lutz", kLutz}},
+      {{"Dorvanelli", kDorvanelli}, {"Orlanza", kOrlanza}, {"Brenwick", kBrenwick}},
+      {{"Brenwick", kBrenwick}, {"Kessberg", kKessberg}, {"Mc Ardo", kMcArdo}},
+      {{"Beaumarais", std::nullopt}, {"Brenwick", kBrenwick}, {"Lehtovaar", kLehtovaar}},
+      {{"Dubec", std::nullopt}, {"Tesca", kTesca}, {"Lehtovaar", kLehtovaar}},
+      {{"Tazu", std::nullopt}, {"Dunmor", kDunmor}, {"Wendgart", std::nullopt}},
+  };
+  for (std::size_t place = 0; place < 6; ++place) {
+    for (std::size_t draw = 0; draw < 3; ++draw) {
+      SCOPED_TRACE(::testing::Message() << "place " << place + 1 << ", draw " << draw + 1);
+      EXPECT_EQ(rivalSlotTable[place][draw].text, slots[place][draw].text);
+      EXPECT_EQ(rivalSlotTable[place][draw].scorer, slots[place][draw].scorer);
+    }
+  }
+  const DuplicateFixUp fixUps[] = {
+      {1, 2, kDorvanelli, 6, ""}, {1, 2, std::nullopt, 0, "Tumin"}, {2, 4, kBrenwick, 3, ""},
+      {2, 3, kBrenwick, 4, ""},   {2, 3, std::nullopt, 0, "Beaumarais"}, {3, 4, kBrenwick, 3, ""},
+      {3, 4, std::nullopt, 0, "Galvardi"}, {2, 4, std::nullopt, 0, "Tumin"},
+  };
+  ASSERT_EQ(duplicateFixUps.size(), std::size(fixUps));
+  for (std::size_t i = 0; i < std::size(fixUps); ++i) {
+    SCOPED_TRACE(i + 1);
+    const DuplicateFixUp& got = duplicateFixUps[i];
+    EXPECT_EQ(got.place, fixUps[i].place);
+    EXPECT_EQ(got.otherPlace, fixUps[i].otherPlace);
+    EXPECT_EQ(got.loser, fixUps[i].loser);
+    EXPECT_EQ(got.pointsTaken, fixUps[i].pointsTaken);
+    EXPECT_EQ(got.rename, fixUps[i].rename);
+  }
 }
 
 }  // namespace

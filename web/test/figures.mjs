@@ -10,6 +10,8 @@
 //   from static cells, measured in the same run, against 1.2 times its
 //   figure
 //   the text's height at the cursor, at a line prompt, on three phones
+//   the smallest text over every golden screen laid out for the hand on
+//   two portrait phones, every word in view
 //   the opening's 3-s pause in timer ticks, and the timer wake-ups it takes
 //   CPU time and wake-ups of the page over 10 s at a prompt
 //   key to echo inside the page, over 300 typed keys
@@ -22,7 +24,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { startServer, launchBrowser, openPage, waitForText } from './support.mjs';
+import { startServer, launchBrowser, openPage, waitForText, goldenNames, drawGolden, textOutOfView } from './support.mjs';
 
 const tickMillis = 65536 / 1193182 * 1000;
 const folder = process.argv[2];
@@ -299,9 +301,11 @@ try {
   for (const [name, width, height, touch] of windows) {
     const { page: sized } = await openProbed(browser, server.url, { width, height, hasTouch: touch, isMobile: touch });
     await waitForText(sized, '@@ @  @@ @@');
+    // The cell as the page sets it: the whole screen's, or the hand's.
     const cell = await sized.evaluate(() => {
-      const box = document.querySelector('#grid').getBoundingClientRect();
-      return `${(box.width / 80).toFixed(2)} x ${(box.height / 25).toFixed(2)} px`;
+      const style = getComputedStyle(document.documentElement);
+      const size = (name) => parseFloat(style.getPropertyValue(name)).toFixed(2);
+      return `${size('--cell-width')} x ${size('--cell-height')} px`;
     });
     row(`web: cell at ${name}`, cell, '(reported)', '-', '-');
     await sized.close();
@@ -352,6 +356,28 @@ try {
     const cell = await held.evaluate(() => document.getElementById('cursor').getBoundingClientRect().height);
     row(`web: text height at the cursor, ${name} phone, magnified`, `${cell.toFixed(2)} px`, '>= 12 px',
       (cell / 12).toFixed(2), cell >= 12 ? 'ok' : 'MISSED');
+    await held.close();
+  }
+
+  // Every golden screen laid out for the hand on portrait phones: the
+  // smallest height of its text's runs, and how many screens leave a word
+  // out of view (or under 15 px) with the page's keys shown.
+  for (const [name, width, height] of [['360x640', 360, 640], ['390x844', 390, 844]]) {
+    const { page: held } = await openProbed(browser, server.url,
+      { width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+    await waitForText(held, 'Pressione o nº e ENTER :', 20000);
+    await held.waitForFunction(() => window.kartovenza.waitingForKey(), { polling: 50 });
+    let smallest = Infinity;
+    let cut = 0;
+    for (const screen of goldenNames) {
+      await drawGolden(held, screen);
+      const seen = await textOutOfView(held, 15);
+      smallest = Math.min(smallest, seen.smallest ?? Infinity);
+      if (seen.faults.length > 0) cut += 1;
+    }
+    row(`web: smallest text over ${goldenNames.length} screens, ${name} portrait, every word in view`,
+      `${smallest.toFixed(2)} px, ${cut} screens cut`, '>= 15 px, 0 cut', (smallest / 15).toFixed(2),
+      smallest >= 15 && cut === 0 ? 'ok' : 'MISSED');
     await held.close();
   }
 } finally {

@@ -1,6 +1,7 @@
 // The page's modules import only what doc/architecture.md lists beside
-// each, so that the page keeps its floor plan: the grid below everything,
-// the game's module known to the bridge alone.
+// each, so that the page keeps its floor plan: the grid (and its layout
+// for the hand) below everything, the game's module known to the bridge
+// alone.
 //
 // Usage: node --test web/test/layers.test.mjs
 import { test } from 'node:test';
@@ -10,7 +11,8 @@ import { join } from 'node:path';
 import { repo } from './support.mjs';
 
 const mayImport = {
-  'grid.mjs': [],
+  'hand_layout.mjs': [],
+  'grid.mjs': ['hand_layout.mjs'],
   'keyboard.mjs': ['grid.mjs'],
   'on_screen_keys.mjs': ['keyboard.mjs'],
   'view.mjs': ['grid.mjs', 'keyboard.mjs'],

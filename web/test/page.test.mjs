@@ -16,7 +16,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   repo, fastClockScript, startServer, launchBrowser, openPage, reloadPage, consoleErrors, waitForText, waitForKeyWait, type,
-  press, chord, describeScreen, golden, firstDifference, comparable, expectScreenBy, playAnswers,
+  press, chord, describeScreen, golden, firstDifference, comparable, expectScreenBy, playAnswers, textOutOfView,
+  installViewCheck,
 } from './support.mjs';
 
 let server;
@@ -122,7 +123,7 @@ test('a paste is typed as keys: line ends are Enter, a line keeps 255 characters
 // of the mouse over them does.
 async function selectOnScreen(page, row, column, length) {
   await page.evaluate((r, c, n) => {
-    const line = document.querySelectorAll('#grid .row')[r - 1];
+    const line = document.querySelector(`#grid .line[data-row="${r}"] .cells`);
     const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
     const range = document.createRange();
     let seen = 0;
@@ -191,7 +192,7 @@ test('the screen stays 80x25 whatever the window size', async () => {
     await page.setViewport(viewport);
     await new Promise((resolve) => setTimeout(resolve, 100));
     assert.deepEqual(await page.evaluate(() => [...new Set(window.kartovenza.screenText().split('\n').map((row) => [...row].length))]), [80]);
-    assert.equal(await page.$$eval('#grid .row', (rows) => rows.length), 25);
+    assert.equal(await page.$$eval('#grid .line', (rows) => rows.length), 25);
     assert.equal(await describeScreen(page), before);
   }
   await type(page, '3\r');
@@ -876,54 +877,13 @@ async function expectCursorReadable(page, label, least) {
   assert.equal(seen.shown, true, `${label}: the cursor is not drawn`);
 }
 
-// Every written cell of the rows in the screen's box lies in the box.
-async function expectWrittenInView(page, label) {
-  const outside = await page.evaluate(() => {
-    const grid = document.getElementById('grid').getBoundingClientRect();
-    const screen = document.getElementById('screen').getBoundingClientRect();
-    const [width, height] = [grid.width / 80, grid.height / 25];
-    const right = Math.min(screen.right, innerWidth);
-    return window.kartovenza.screenText().split('\n').flatMap((text, row) => {
-      const top = grid.top + row * height;
-      if (top < screen.top - 0.5 || top + height > screen.bottom + 0.5) return [];
-      return [...text].flatMap((c, column) => {
-        const left = grid.left + column * width;
-        return c !== ' ' && (left < screen.left - 0.5 || left + width > right + 0.5) ? [`${row + 1}:${column + 1}`] : [];
-      });
-    });
-  });
-  assert.deepEqual(outside, [], `${label}: written cells out of view`);
+// Every word of the screen in view at once, at least 15 px tall.
+async function expectTextInView(page, label) {
+  const { faults } = await textOutOfView(page);
+  assert.deepEqual(faults, [], `${label}: text out of view`);
 }
 
-// The prompt on the cursor's row, from its first written cell to the cursor,
-// in the screen's box as far as it fits there: whole, or else the cursor with
-// whole words left of it that fill most of the box.
-async function expectPromptInView(page, label) {
-  const seen = await page.evaluate(() => {
-    const { row, col } = window.kartovenza.cursor();
-    const text = window.kartovenza.screenText().split('\n')[row - 1];
-    const grid = document.getElementById('grid').getBoundingClientRect();
-    const screen = document.getElementById('screen').getBoundingClientRect();
-    const width = grid.width / 80;
-    const column = Math.min(col, 80) - 1;
-    const first = text.slice(0, column).search(/[^ ]/);
-    const edge = Math.floor((screen.left - grid.left) / width + 0.1);
-    return { screen: { left: screen.left, right: Math.min(screen.right, innerWidth) },
-      prompt: { left: grid.left + first * width, right: grid.left + (column + 1) * width },
-      text: text.slice(first, column), atEdge: text[edge] };
-  });
-  const { screen, prompt } = seen;
-  const room = screen.right - screen.left;
-  const shown = `${label}: ${JSON.stringify(seen.text)} spans ${prompt.left}..${prompt.right} px, the view ${screen.left}..${screen.right}`;
-  if (prompt.right - prompt.left <= room) {
-    assert.ok(prompt.left >= screen.left - 0.5 && prompt.right <= screen.right + 0.5, shown);
-  } else {
-    assert.ok(prompt.right <= screen.right + 0.5 && prompt.right - screen.left >= room * 0.6, shown);
-    assert.equal(seen.atEdge, ' ', `${shown}: a word cut at the view's left edge`);
-  }
-}
-
-test('on a phone the line prompts are drawn large, in view with their text; "Ampliar" off shows the whole screen, and is kept', async () => {
+test('on a phone every prompt is drawn large, in view with all the screen\'s text; "Ampliar" off shows the whole screen, and is kept', async () => {
   for (const [name, viewport] of phones) {
     const context = await browser.createBrowserContext();
     const page = await openIn(context, { viewport, touch: true, fast: 8 });
@@ -939,9 +899,7 @@ test('on a phone the line prompts are drawn large, in view with their text; "Amp
       await waitForText(page, prompt);
       await waitForKeyWait(page);
       await expectCursorReadable(page, `${name} at "${prompt}"`, 15);
-      await expectPromptInView(page, `${name} at "${prompt}"`);
-      // The title's logo and name come into view with its prompt.
-      if (prompt.startsWith('Pressione')) await expectWrittenInView(page, `${name} at the title`);
+      await expectTextInView(page, `${name} at "${prompt}"`);
       if (answer && /^[0-9]*\r$/.test(answer)) {
         await tapKeys(page, answer);
       } else if (answer) {
@@ -966,7 +924,10 @@ test('on a phone the line prompts are drawn large, in view with their text; "Amp
   }
 });
 
-test('in the magnified view typing moves nothing, and a drag holds until the next prompt', async () => {
+// Rewritten for the screen laid out for the hand, where the magnified view
+// of before was panned by a drag: now nothing is out of view, so nothing
+// scrolls, neither as the player types nor under a drag.
+test('laid out for the hand, typing moves nothing, and a drag neither pans the screen nor answers', async () => {
   const context = await browser.createBrowserContext();
   const page = await openIn(context, { viewport: { width: 390, height: 844 }, touch: true, fast: 8 });
   await waitForText(page, 'Pressione o nº e ENTER :');
@@ -981,91 +942,55 @@ test('in the magnified view typing moves nothing, and a drag holds until the nex
   });
   const echoed = (text) => page.waitForFunction((t) => window.kartovenza.screenText().split('\n')[21].trimEnd().endsWith(t),
     { polling: 20 }, text);
-  const placed = await scrolled();
-  assert.ok(placed.left > 0, 'the title\'s prompt is right of a portrait view');
-  // The keyboard types into its field, which the browser brings into view.
+  assert.deepEqual(await scrolled(), { left: 0, top: 0, scrolls: 0 });
   await type(page, '1');
   await echoed(':1');
-  assert.deepEqual(await scrolled(), placed);
-  // A drag to the left stays while the player types on the same row.
-  // A slow one, held before the finger lifts, that does not glide on.
-  await page.touchscreen.touchStart(200, 200);
-  for (let x = 205; x <= 240; x += 5) await page.touchscreen.touchMove(x, 200);
+  await expectTextInView(page, 'while typing');
+  // A drag over an option, slow and held: it moves nothing and is no tap.
+  const option = await page.evaluate(() => {
+    const line = [...document.querySelectorAll('#grid .line')].find((l) => l.textContent.includes('(3) - Sair'));
+    const r = line.querySelector('.cells').getBoundingClientRect();
+    return { x: r.left + 20, y: (r.top + r.bottom) / 2 };
+  });
+  await page.touchscreen.touchStart(option.x, option.y);
+  for (let x = option.x + 5; x <= option.x + 60; x += 5) await page.touchscreen.touchMove(x, option.y);
   await new Promise((resolve) => setTimeout(resolve, 300));
-  await page.touchscreen.touchMove(240, 200);
   await page.touchscreen.touchEnd();
-  await page.waitForFunction((left) => document.getElementById('screen').scrollLeft < left - 20, { polling: 20 }, placed.left);
-  // Once its glide has stopped.
-  let dragged = await scrolled();
-  for (;;) {
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    const now = await scrolled();
-    if (now.left === dragged.left) break;
-    dragged = now;
-  }
-  const seen = await cursorView(page);
-  assert.ok(within(seen.cell, seen.screen), `the drag took the cursor out of view: ${JSON.stringify(dragged)}`);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.deepEqual(await scrolled(), { left: 0, top: 0, scrolls: 0 });
+  assert.match(await rowOf(page, 22), /ENTER :1 *$/, 'the drag answered');
   await tapKeys(page, ['Backspace']);
   await echoed(':');
-  assert.equal((await scrolled()).left, dragged.left);
-  // The next prompt is placed anew.
   await tapKeys(page, '1\r');
   await waitForText(page, 'Digite seu nome:');
   await waitForKeyWait(page);
-  await expectPromptInView(page, 'after a drag');
+  await expectTextInView(page, 'at the next prompt');
   noErrors(page);
   await context.close();
 });
 
 // Watches the screen at every frame while the game is not asking (a key
-// wait, a pause), and measures against the magnified view the text that
-// each change wrote anew: the cells whose text changed, not blank now, from
-// the first to the last row and cell. It must be in the view; or, where it
-// is wider, the view must start at its first cell.
-const watchShownText = (page) => page.evaluate(() => {
-  const seen = { checks: 0, faults: [] };
-  window.shownText = seen;
-  let before = window.kartovenza.screenText().split('\n');
-  const frame = () => {
+// wait, a pause): every word of it must be in view, at least 15 px tall.
+// Rewritten for the screen laid out for the hand: the magnified view of
+// before had only to show the text each change wrote anew.
+const watchShownText = async (page) => {
+  await installViewCheck(page);
+  await page.evaluate(() => {
+    const seen = { checks: 0, faults: [] };
+    window.shownText = seen;
+    const frame = () => {
+      requestAnimationFrame(frame);
+      const kind = window.kartovenza.waitKind();
+      if (kind !== 'key' && kind !== 'pause') return;
+      seen.checks += 1;
+      const { faults } = window.viewCheck(15);
+      if (faults.length > 0 && seen.faults.length < 5) seen.faults.push(faults.join('; '));
+    };
     requestAnimationFrame(frame);
-    const now = window.kartovenza.screenText().split('\n');
-    const kind = window.kartovenza.waitKind();
-    if (kind === 'line') before = now;
-    if (kind !== 'key' && kind !== 'pause') return;
-    const text = { left: 80, right: -1, top: 25, bottom: -1, lines: [] };
-    now.forEach((line, y) => {
-      let wrote = false;
-      for (let x = 0; x < 80; ++x) {
-        if (line[x] === ' ' || line[x] === before[y][x]) continue;
-        wrote = true;
-        text.left = Math.min(text.left, x);
-        text.right = Math.max(text.right, x);
-      }
-      if (wrote) {
-        text.top = Math.min(text.top, y);
-        text.bottom = Math.max(text.bottom, y);
-        text.lines.push(line.trimEnd());
-      }
-    });
-    before = now;
-    if (text.right < 0) return;
-    const grid = document.getElementById('grid').getBoundingClientRect();
-    const view = document.getElementById('screen').getBoundingClientRect();
-    const [width, height] = [grid.width / 80, grid.height / 25];
-    const box = { left: grid.left + text.left * width, right: grid.left + (text.right + 1) * width,
-      top: grid.top + text.top * height, bottom: grid.top + (text.bottom + 1) * height };
-    const inView = box.right - box.left <= view.width
-      ? box.left >= view.left - 0.5 && box.right <= view.right + 0.5
-      : Math.abs(box.left - view.left) <= 0.5;
-    seen.checks += 1;
-    if (!inView || box.top < view.top - 0.5 || box.bottom > view.bottom + 0.5) {
-      seen.faults.push(`${JSON.stringify(text.lines)} at ${JSON.stringify(box)}, the view ${JSON.stringify(view)}`);
-    }
-  };
-  requestAnimationFrame(frame);
-});
+  });
+};
 
-test('in the magnified view the race\'s results, shown line by line with no prompt, are followed; a tap goes on', async () => {
+test('laid out for the hand, the race\'s results, shown line by line with no prompt, are in view as they come; a tap goes on', async () => {
   for (const [name, viewport] of phones.filter(([, { width, height }]) => width < height)) {
     const context = await browser.createBrowserContext();
     const page = await openIn(context, { viewport, touch: true, fast: 8 });
@@ -1134,7 +1059,7 @@ test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a
   await expectScreenBy(page, 'menus_help');
   await waitForKeyWait(page);
   assert.equal(await page.evaluate(() => window.kartovenza.waitKind()), 'key');
-  assert.equal(await hint(), 'Toque na tela para continuar.');
+  assert.equal(await hint(), 'Toque para continuar');
   assert.equal(await enterKey(), enterAt, 'the keys moved as the key wait began');
   await page.tap('#grid');
   await waitForText(page, 'Pressione o nº e ENTER :');

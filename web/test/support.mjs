@@ -4,7 +4,7 @@
 // tests (tests/support/golden.cc).
 import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
-import { existsSync, mkdtempSync, rmSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -197,30 +197,47 @@ export async function chord(page, modifier, key) {
 
 // The screen in the golden files' form: 25 rows of text, 25 rows of
 // foreground colours as PC colour numbers, any cell whose background is not
-// black, and the cursor; read from the page's grid as it draws them, each
-// run's colours from its class.
+// black, and the cursor; read from the page's lines as it draws them, laid
+// out whole or for the hand (each line holds cells of one row, from its
+// data-from), each run's colours from its class. A cell that no line
+// holds, or that two do, reads "?".
 export async function describeScreen(page) {
   return page.evaluate(() => {
-    const text = [];
-    const colours = [];
-    const backgrounds = [];
-    [...document.querySelectorAll('#grid .row')].forEach((line, y) => {
-      let row = '';
-      let fg = '';
-      for (const run of line.children) {
+    const cells = Array.from({ length: 25 }, () => []);
+    for (const line of document.querySelectorAll('#grid .line')) {
+      const y = Number(line.dataset.row) - 1;
+      let x = Number(line.dataset.from);
+      for (const run of line.querySelectorAll('.cells > span')) {
         const classes = run.className;
         const foreground = Number(classes.match(/\bf(\d+)/)[1]);
         const background = Number(classes.match(/\bb(\d+)/)?.[1] ?? 0);
         const blink = /\bblink\b/.test(classes);
         for (const character of run.textContent) {
-          if (background !== 0 || blink) {
-            backgrounds.push(`cell ${y + 1},${[...row].length + 1} background ${background}${blink ? ' blink' : ''}`);
-          }
-          row += character;
-          fg += foreground.toString(16);
+          cells[y][x] = cells[y][x] === undefined ? { character, foreground, background, blink } : null;
+          x += 1;
         }
       }
-      text.push(`|${row}|`);
+    }
+    const text = [];
+    const colours = [];
+    const backgrounds = [];
+    cells.forEach((row, y) => {
+      let shown = '';
+      let fg = '';
+      for (let x = 0; x < 80; ++x) {
+        const cell = row[x];
+        if (!cell) {
+          shown += '?';
+          fg += '?';
+          continue;
+        }
+        if (cell.background !== 0 || cell.blink) {
+          backgrounds.push(`cell ${y + 1},${x + 1} background ${cell.background}${cell.blink ? ' blink' : ''}`);
+        }
+        shown += cell.character;
+        fg += cell.foreground.toString(16);
+      }
+      text.push(`|${shown}|`);
       colours.push(`|${fg}|`);
     });
     const { row, col } = window.kartovenza.cursor();
@@ -228,6 +245,23 @@ export async function describeScreen(page) {
     return [...text, 'colours (foreground; background is black unless listed)', ...colours, ...backgrounds, cursor, '']
       .join('\n');
   });
+}
+
+// The golden screens' names, and a golden screen drawn into the page
+// through the page's own drawing (what the game calls), its colours from
+// the file, its cursor as it stands; the view placed as for a line input
+// where the cursor shows, else as for a key wait.
+export const goldenNames = readdirSync(join(repo, 'tests', 'golden'))
+  .filter((name) => name.endsWith('.txt')).map((name) => name.slice(0, -4)).sort();
+
+export async function drawGolden(page, name) {
+  await page.evaluate((file) => {
+    const lines = file.split('\n');
+    const rows = lines.slice(0, 25).map((line, i) =>
+      [line.slice(1, -1), Uint8Array.from(lines[26 + i].slice(1, -1), (c) => parseInt(c, 16))]);
+    const [, row, column, shown] = file.match(/^cursor (\d+),(\d+) (\w+)$/m);
+    window.kartovenza.drawScreen(rows, { row: Number(row), column: Number(column), shown: shown === 'shown' });
+  }, golden(name));
 }
 
 export function golden(name) {
@@ -277,6 +311,54 @@ export async function playAnswers(page, answers, answer = type) {
   }
 }
 
+// What of the screen's text a player does not see at once: every run of
+// text of the page's lines (the drawing aside) must lie in the window's
+// visible part, in the screen's box as it is scrolled now, in its line,
+// under no other element, and at least `least` px tall. Runs in the page:
+// returns the runs that fail, as "row: text (why)", and the smallest height
+// seen (null on a screen of drawing alone).
+function viewCheck(least) {
+  const faults = [];
+  let smallest = Infinity;
+  const view = window.visualViewport;
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const seen = {
+    left: Math.max(box.left, 0), top: Math.max(box.top, 0),
+    right: Math.min(box.right, view ? view.width : innerWidth), bottom: Math.min(box.bottom, view ? view.height : innerHeight),
+  };
+  const inside = (r, b) => r.left >= b.left - 0.5 && r.top >= b.top - 0.5 && r.right <= b.right + 0.5 && r.bottom <= b.bottom + 0.5;
+  for (const line of document.querySelectorAll('#grid .line')) {
+    const clip = line.getBoundingClientRect();
+    for (const run of line.querySelectorAll('.cells > span')) {
+      const node = run.firstChild;
+      if (!node) continue;
+      for (const match of run.textContent.matchAll(/[^ @\u2500-\u25ff]+/g)) {
+        const range = document.createRange();
+        range.setStart(node, match.index);
+        range.setEnd(node, match.index + match[0].length);
+        const rects = [...range.getClientRects()];
+        const where = `${line.dataset.row}: ${match[0]}`;
+        if (rects.length !== 1) {
+          faults.push(`${where} (${rects.length} boxes)`);
+          continue;
+        }
+        const r = rects[0];
+        smallest = Math.min(smallest, r.height);
+        if (r.height < least - 0.01) faults.push(`${where} (${r.height} px tall)`);
+        if (!inside(r, seen) || !inside(r, clip)) faults.push(`${where} (out of view)`);
+        const hit = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        if (!hit || !(run.contains(hit) || hit.id === 'typing')) faults.push(`${where} (under ${hit?.id || hit?.tagName})`);
+      }
+    }
+  }
+  return { faults, smallest: Number.isFinite(smallest) ? smallest : null };
+}
+
+export const textOutOfView = (page, least = 15) => page.evaluate(viewCheck, least);
+
+// The same check, as window.viewCheck(least) in the page, for a watcher
+// that runs there at every frame.
+export const installViewCheck = (page) => page.evaluate(`window.viewCheck = ${viewCheck.toString()}`);
 
 // WebKitGTK, Debian's, driven by its WebKitWebDriver over WebDriver's HTTP
 // protocol, on a display of its own (Xvfb); null when any of them is not

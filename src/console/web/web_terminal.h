@@ -4,7 +4,8 @@
 // page draws as a grid of text (web/grid.mjs). Its waits do not run: a wait
 // suspends the program (Asyncify) until the page hands it key bytes or a
 // browser timer for the deadline fires, and the page hears which kind of
-// wait it is, so that a tap can answer a key wait.
+// wait it is, so that a tap on the screen can end a pause or a key wait as
+// a press that types nothing.
 #pragma once
 
 #include <array>
@@ -33,9 +34,9 @@ class WebTerminal : public TerminalDevice {
  public:
   void present(const TextScreen& screen) override;
   void bell() override;
-  // Bytes typed or pasted in the page, or the deadline: a page never ends
-  // its input, and the break is Ctrl+C's own byte. Keys come as they are
-  // typed, whatever the kind of wait.
+  // Bytes typed or pasted in the page, presses that type nothing, or the
+  // deadline: a page never ends its input, and the break is Ctrl+C's own
+  // byte. Keys come as they are typed, whatever the kind of wait.
   InputEvent waitInput(WaitKind kind, std::optional<std::int64_t> deadlineNanos, DeviceInput& input) override;
   // The end of the program: the last screen stays, without the legend and
   // with the cursor shown, and the page hears the exit status, which is
