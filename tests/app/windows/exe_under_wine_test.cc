@@ -3,6 +3,9 @@
 // typed name with accents and the editing keys, the break, a career kept
 // across runs, and piped answers. Run where KART_WINDOWS_EXE names the
 // cross-built kartovenza.exe (.ci/run's windows stage); skipped elsewhere.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +212,32 @@ TEST_F(ExeUnderWine, ACareerIsKeptAcrossRunsRefusedToASecondGameAndPlayedFromAPi
   EXPECT_NE(bytes.find("Sua Escolha :"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("Concei\xc3\xa7\xc3\xa3o"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("\x1b["), std::string::npos);
+}
+
+// The zip's Kartovenza.cmd, beside the exe as the zip has it, keeps the
+// career under the user's application data.
+TEST_F(ExeUnderWine, TheZipsCmdKeepsTheCareerUnderTheApplicationData) {
+  testing::ScratchFolder folder;
+  std::filesystem::copy_file(windowsExe(), folder / "kartovenza.exe");
+  std::filesystem::copy_file(std::string(KART_SOURCE_DIR) + "/packaging/windows/Kartovenza.cmd",
+                             folder / "Kartovenza.cmd");
+  // Wine names the user's folder after the Unix account.
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  ASSERT_NE(std::getenv("WINEPREFIX"), nullptr);
+  const std::string kept = std::string(std::getenv("WINEPREFIX")) + "/drive_c/users/" + account->pw_name +
+                           "/AppData/Roaming/Kartovenza/kartovenza.txt";
+  std::filesystem::remove(kept);
+  TmuxSession::Options options = underWine();
+  options.program = "wine cmd /c " + quoted(windowsPath(folder / "Kartovenza.cmd"));
+  TmuxSession game(options);
+  ASSERT_TRUE(game.reachMainMenu("Ana", "Azul")) << game.capture();
+  game.keys({"3", "Enter"});
+  EXPECT_EQ(game.waitForExit(), 0) << game.errors();
+  std::ifstream career(kept);
+  const std::string text((std::istreambuf_iterator<char>(career)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Kartovenza career"), std::string::npos) << kept;
+  std::filesystem::remove(kept);
 }
 
 TEST_F(ExeUnderWine, ACareerFileThatCannotBeKeptIsRefusedAsOnLinux) {
