@@ -2,6 +2,8 @@
 //
 // Set-up, in order, and its undo in restore():
 //   control handler (Ctrl+C, Ctrl+Break, close)  -> removed
+//   crash and abort handlers                     -> the console given back
+//                                                   before the process dies
 //   input mode: key and window events only       -> the saved mode
 //     (no line input, no echo, no QuickEdit,
 //     which would freeze the game on a click)
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -53,6 +57,19 @@ WORD attributeOf(const ScreenCell& cell) {
 
 constexpr WORD kGreyOnBlack = 0x07;
 
+// A crash or an abort gives the console back first, as far as it still can:
+// a console left without echo or line input would outlive the program.
+LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS*) {
+  if (activeTerminal != nullptr) activeTerminal->restore();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void restoreOnAbort(int) {
+  if (activeTerminal != nullptr) activeTerminal->restore();
+  std::signal(SIGABRT, SIG_DFL);
+  std::abort();
+}
+
 }  // namespace
 
 std::int64_t WindowsMonotonicClock::nowNanos() { return monotonicNanos(); }
@@ -78,6 +95,8 @@ WindowsTerminal::WindowsTerminal()
                      GetConsoleCursorInfo(output_, &savedCursor_) != 0;
   activeTerminal = this;
   SetConsoleCtrlHandler(controlHandler, TRUE);
+  SetUnhandledExceptionFilter(restoreOnCrash);
+  std::signal(SIGABRT, restoreOnAbort);
   if (inputIsConsole_) {
     // Without ENABLE_PROCESSED_INPUT Ctrl+C is a key event; with
     // ENABLE_EXTENDED_FLAGS and no ENABLE_QUICK_EDIT_MODE a click selects nothing.
