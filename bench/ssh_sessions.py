@@ -25,7 +25,13 @@ what it costs there: sshd's privileged monitor and the account's own sshd
 process (a root login, or an sshd not run by root, has only one). So it
 needs root, and exits with 77 without it.
 
-Usage: bench/ssh_sessions.py GAME [SESSIONS] [CORES]   (100 and 0,1 unless given)
+The game and the cat floor are measured in turn, RUNS times each (the one
+first in a run goes second in the next, so that a machine's drift falls on
+both), and each figure is the median of its runs, with the spread (the
+lowest and highest run) beside the key to echo and the CPU, which move most
+from run to run on a shared machine.
+
+Usage: bench/ssh_sessions.py GAME [SESSIONS] [CORES] [RUNS]   (100, 0,1 and 5 unless given)
 """
 
 import fcntl
@@ -35,6 +41,7 @@ import random
 import selectors
 import shutil
 import signal
+import statistics
 import socket
 import struct
 import subprocess
@@ -302,6 +309,7 @@ def main():
     game = os.path.abspath(sys.argv[1])
     sessions = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     cores = {int(c) for c in (sys.argv[3] if len(sys.argv) > 3 else "0,1").split(",")}
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 5
     if os.getuid() != 0:
         print("ssh_sessions: skipped: needs root, for sshd's privilege separation and a throwaway account",
               file=sys.stderr)
@@ -325,7 +333,8 @@ def main():
         # One career file per session, named by the session's own shell.
         os.chmod(f"{scratch}/authorized_keys", 0o644)
         play = f'exec {scratch}/kartovenza --career "{scratch}/careers/$$.txt"'
-        game_figures = measure(scratch, account, play, lambda c: b"ENTER :" in c.seen, sessions, cores)
+        def game_ready(c):
+            return b"ENTER :" in c.seen
         # cat echoes through the terminal's own line discipline: ready once a
         # probe key comes back.
         def cat_ready(c):
@@ -334,7 +343,11 @@ def main():
             if c.sent_at is None or time.monotonic() - c.sent_at > 0.5:
                 c.type_key(time.monotonic())
             return False
-        cat_figures = measure(scratch, account, "exec cat", cat_ready, sessions, cores)
+        game_runs, cat_runs = [], []
+        for run in range(runs):
+            order = [(game_runs, play, game_ready), (cat_runs, "exec cat", cat_ready)]
+            for figures, command, ready in order if run % 2 == 0 else reversed(order):
+                figures.append(measure(scratch, account, command, ready, sessions, cores))
     finally:
         # The account goes once its last process has.
         for _ in range(50):
@@ -346,9 +359,19 @@ def main():
         release_run_sshd(run_sshd, made_run_sshd)
 
     where = f"{sessions} ssh sessions on {len(cores)} cores"
-    memory, cpu, latencies = game_figures
-    floor_memory, floor_cpu, floor_latencies = cat_figures
-    p99, floor_p99 = percentile(latencies, 0.99) * 1000, percentile(floor_latencies, 0.99) * 1000
+
+    def medians(figures):
+        """The median run's memory, CPU and p99 (each its own median), and
+        the CPU's and the p99's lowest and highest."""
+        memory = {k: statistics.median(f[0][k] for f in figures) for k in figures[0][0]}
+        cpu = [statistics.median(f[1][i] for f in figures) for i in range(2)]
+        p99s = [percentile(f[2], 0.99) * 1000 for f in figures]
+        cpus = [f[1][0] for f in figures]
+        return memory, cpu, statistics.median(p99s), (min(cpus), max(cpus)), (min(p99s), max(p99s))
+
+    memory, cpu, p99, cpu_range, p99_range = medians(game_runs)
+    floor_memory, floor_cpu, floor_p99, floor_cpu_range, floor_p99_range = medians(cat_runs)
+    spread = f"median of {runs}"
     pss, floor_pss = memory["sshd"] + memory["command"], floor_memory["sshd"] + floor_memory["command"]
     rows = [
         (f"ssh: {where}, memory per session, PSS (sshd + game)",
@@ -357,12 +380,15 @@ def main():
          f"{pss / floor_pss:.2f}"),
         (f"ssh: {where}, memory per session, RSS (sshd + game)", f"{memory['rss']:.0f} KiB",
          f"(reported) cat floor {floor_memory['rss']:.0f} KiB", f"{memory['rss'] / floor_memory['rss']:.2f}"),
-        (f"ssh: {where}, 10 keys/s each: CPU of the cores (sshd + game)",
-         f"{cpu[0]:.1f} % ({cpu[0] - cpu[1]:.1f} + {cpu[1]:.1f})",
-         f"(reported) cat floor {floor_cpu[0]:.1f} % ({floor_cpu[0] - floor_cpu[1]:.1f} + {floor_cpu[1]:.1f})",
+        (f"ssh: {where}, 10 keys/s each: CPU (sshd + game), {spread}",
+         f"{cpu[0]:.1f} % ({cpu[0] - cpu[1]:.1f} + {cpu[1]:.1f}), runs {cpu_range[0]:.1f}-{cpu_range[1]:.1f}",
+         f"(reported) cat floor {floor_cpu[0]:.1f} % ({floor_cpu[0] - floor_cpu[1]:.1f} + {floor_cpu[1]:.1f}), "
+         f"runs {floor_cpu_range[0]:.1f}-{floor_cpu_range[1]:.1f}",
          f"{cpu[0] / floor_cpu[0]:.2f}" if floor_cpu[0] else "-"),
-        (f"ssh: {where}, key to echo, 99th percentile ({len(latencies)} keys)", f"{p99:.2f} ms",
-         f"(reported) cat floor {floor_p99:.2f} ms", f"{p99 / floor_p99:.2f}"),
+        (f"ssh: {where}, key to echo, 99th percentile, {spread}",
+         f"{p99:.2f} ms, runs {p99_range[0]:.2f}-{p99_range[1]:.2f}",
+         f"(reported) cat floor {floor_p99:.2f} ms, runs {floor_p99_range[0]:.2f}-{floor_p99_range[1]:.2f}",
+         f"{p99 / floor_p99:.2f}"),
     ]
     for figure, measured, budget, ratio in rows:
         print(f"{figure}\t{measured}\t{budget}\t{ratio}\t-")
