@@ -43,14 +43,14 @@ function breaksOf(text, end) {
   return breaks;
 }
 
-// A row's lines: each { from, to, at }, the cells [from, to) of its text and
-// the view's column where `from` stands; no line for a blank row. keep: a
-// cell that must be in view though blank (the cursor's), or -1.
+// A column of the screen, scaled to the view's width.
 const scaledColumn = (column, columns) => Math.floor(column * columns / 80);
 
-export function layoutRow(text, columns, keep = -1) {
-  // Every character of the screen's code page is one UTF-16 unit: a cell.
-  const cells = text;
+// A row's lines: each { from, to, at }, the cells [from, to) of its text and
+// the view's column where `from` stands; no line for a blank row. keep: a
+// cell that must be in view though blank (the cursor's), or -1. Every
+// character of the screen's code page is one UTF-16 unit: a cell.
+export function layoutRow(cells, columns, keep = -1) {
   let end = cells.length;
   while (end > 0 && cells[end - 1] === ' ') --end;
   if (keep >= end) end = keep + 1;
@@ -99,24 +99,22 @@ export function layoutRow(text, columns, keep = -1) {
 // row of the block has text in the two cells before it, and some row of
 // the block has text right after them; the leftmost such column is taken
 // whose both sides fit.
+// Where every row fits at its scaled indent, the rows stand as they are,
+// and their columns stay aligned: -1.
 function tablesSplit(block, columns) {
-  const ends = block.map((text) => text.trimEnd().length);
-  if (Math.max(...ends) - Math.min(...block.map((text) => text.search(/[^ ]/))) <= columns &&
-      block.every((text, i) => scaledColumn(text.search(/[^ ]/), columns) + ends[i] - text.search(/[^ ]/) <= columns)) {
-    return -1;
-  }
+  const fits = (text) => {
+    const indent = text.search(/[^ ]/);
+    return scaledColumn(indent, columns) + text.trimEnd().length - indent <= columns;
+  };
+  if (block.every(fits)) return -1;
+  const startOf = (parts) => Math.min(...parts.filter((part) => part.trim() !== '').map((part) => part.search(/[^ ]/)));
+  const widthOf = (parts) => Math.max(...parts.map((part) => part.trimEnd().length)) - startOf(parts);
   for (let split = 3; split < 80; ++split) {
     if (!block.some((text) => text[split] !== ' ' && text[split] !== undefined)) continue;
     if (block.some((text) => text[split - 1] !== ' ' || text[split - 2] !== ' ')) continue;
-    if (!block.some((text) => text.slice(0, split).trim() !== '')) continue;
-    const right = block.map((text) => text.slice(split));
-    const widest = (parts) => Math.max(...parts.map((part) => part.trimEnd().length - Math.max(0, part.search(/[^ ]/))));
     const left = block.map((text) => text.slice(0, split));
-    const leftStart = Math.min(...left.filter((part) => part.trim() !== '').map((part) => part.search(/[^ ]/)));
-    const rightStart = Math.min(...right.filter((part) => part.trim() !== '').map((part) => part.search(/[^ ]/)));
-    const leftWidth = Math.max(...left.map((part) => part.trimEnd().length)) - leftStart;
-    const rightWidth = Math.max(...right.map((part) => part.trimEnd().length)) - rightStart;
-    if (leftWidth <= columns && rightWidth <= columns && widest(right) <= columns) return split;
+    if (left.every((part) => part.trim() === '')) continue;
+    if (widthOf(left) <= columns && widthOf(block.map((text) => text.slice(split))) <= columns) return split;
   }
   return -1;
 }

@@ -42,9 +42,12 @@ let waiting = null;
 // it opens the keyboard at a line input (said only while the keyboard is
 // down), and it goes on at a key wait, which often has no prompt, or in a
 // pause.
+// A question with numbered options says that a tap on one answers it.
 const tapSays = { line: 'Toque na tela para digitar.', key: 'Toque para continuar', pause: 'Toque para continuar' };
+const optionSays = 'Toque numa opção, ou na tela para digitar.';
 function showHint() {
-  const says = touch.matches && !(waiting === 'line' && keyboardUp) ? tapSays[waiting] : undefined;
+  const line = waiting === 'line' && offersOptions() ? optionSays : tapSays[waiting];
+  const says = touch.matches && !(waiting === 'line' && keyboardUp) ? line : undefined;
   if (says) typeHint.textContent = says;
   typeHint.hidden = !says;
 }

@@ -1052,7 +1052,7 @@ test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a
   await waitForText(page, 'Pressione o nº e ENTER :');
   await waitForKeyWait(page);
   const hint = () => page.$eval('#type-hint', (e) => !e.hidden && e.offsetHeight > 0 && e.textContent);
-  assert.equal(await hint(), 'Toque na tela para digitar.');
+  assert.equal(await hint(), 'Toque numa opção, ou na tela para digitar.');
   assert.equal(await enterKey(), enterAt, 'the keys moved as the line input began');
   // The help screen's "Pressione ENTER !" ends with a tap.
   await tapKeys(page, '2\r');
@@ -1067,6 +1067,8 @@ test('on touch the cursor is drawn, a tap ends a key wait and types nothing at a
   await tapKeys(page, '1\r');
   await waitForText(page, 'Digite seu nome:');
   await waitForKeyWait(page);
+  assert.equal(await hint(), 'Toque na tela para digitar.');
+  assert.equal(await enterKey(), enterAt, 'the keys moved as the hint changed');
   const before = await describeScreen(page);
   await page.tap('#grid');
   await new Promise((resolve) => setTimeout(resolve, 200));
