@@ -8,7 +8,7 @@
 // phone shows every word of every screen at once. The game hands it each
 // row that changed, the cursor, and then the kind of its wait
 // (game_bridge.mjs).
-import { layoutScreen, optionsOf } from './hand_layout.mjs';
+import { drawing, layoutScreen, optionsOf } from './hand_layout.mjs';
 
 export const screenBox = document.getElementById('screen');
 const grid = document.getElementById('grid');
@@ -33,10 +33,8 @@ const cursor = { row: 1, column: 1, shown: false, halfBlock: false };
 // written anew (not blank).
 let written = new Map();
 
-// The game's drawing characters: the logo's and the frames' "@", and the
-// box and block glyphs; left out of what is read. A row as it is read: its
-// drawing blanked, the blanks at its ends gone.
-export const drawing = /[@\u2500-\u25ff]+/g;
+// A row as it is read: its drawing (hand_layout.mjs) blanked, the blanks at
+// its ends gone.
 export const readable = (text) => text.replace(drawing, (run) => ' '.repeat(run.length)).trim();
 
 // A run of cells of one colour: foreground, background and blink as the

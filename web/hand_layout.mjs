@@ -7,6 +7,12 @@
 // blank, and goes on under its first line's start. Pure: no page in here,
 // so that it can be tried without one.
 
+// The game's drawing characters: the logo's and the frames' "@", and the
+// box and block glyphs. A row of drawing alone (a logo's) moves whole and is
+// never broken; what is read of the screen leaves the drawing out (grid.mjs).
+export const drawing = /[@\u2500-\u25ff]+/g;
+export const drawingAlone = (text) => /^ *$/.test(text.replace(drawing, ''));
+
 // An option the screen offers: "(1) - CORRIDA", "(13)-Nitrony", "(6)- Normal
 // Nitrony (100.000)", or a number that starts its row's text, as in
 // "100 - VOLTAR TELA ANTERIOR". It runs to the next option, to a column's
@@ -145,7 +151,7 @@ export function layoutScreen(rows, columns, cursor = null) {
     if (split < 0) {
       // The rows of drawing alone (a logo) move as one, left as far as it
       // takes to fit, and are never broken: cut at the right where wider.
-      const art = block.map((text) => /^[ @\u2500-\u25ff]*$/.test(text));
+      const art = block.map(drawingAlone);
       const drawn = block.filter((text, i) => art[i]);
       const artStart = Math.min(...drawn.map((text) => text.search(/[^ ]/)));
       const artWidth = Math.max(...drawn.map((text) => text.trimEnd().length)) - artStart;

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repo } from './support.mjs';
-import { layoutScreen, optionsOf } from '../hand_layout.mjs';
+import { drawingAlone, layoutScreen, optionsOf } from '../hand_layout.mjs';
 
 const optionCases = [
   ['              @  (1) - CORRIDA     @   Dinheiro            225000', [[1, '(1) - CORRIDA']]],
@@ -45,10 +45,9 @@ for (const columns of [41, 44, 45, 48, 70]) {
     for (const { name, rows, cursor } of screens) {
       const lines = layoutScreen(rows, columns, cursor).filter((line) => !line.gap);
       const label = `${name} in ${columns} columns`;
-      const art = (text) => /^[ @\u2500-\u25ff]*$/.test(text);
       for (const { row, from, to, at } of lines) {
         const text = rows[row - 1].slice(from, to);
-        if (art(rows[row - 1])) continue;  // a logo may be cut at the right
+        if (drawingAlone(rows[row - 1])) continue;  // a logo may be cut at the right
         assert.ok(at >= 0 && at + to - from <= columns, `${label}: row ${row} "${text}" at ${at} is wider than the view`);
       }
       for (let row = 1; row <= 25; ++row) {
@@ -61,7 +60,7 @@ for (const columns of [41, 44, 45, 48, 70]) {
         }
         const held = new Set(own.flatMap(({ from, to }) => Array.from({ length: to - from }, (_, i) => from + i)));
         const lost = [...rows[row - 1]].map((c, x) => (c !== ' ' && !held.has(x) ? x : -1)).filter((x) => x >= 0);
-        if (!art(rows[row - 1])) assert.deepEqual(lost, [], `${label}: row ${row} loses cells`);
+        if (!drawingAlone(rows[row - 1])) assert.deepEqual(lost, [], `${label}: row ${row} loses cells`);
         // Broken lines of one row come one under the other in its order.
         const order = lines.map((line, i) => [line, i]).filter(([line]) => line.row === row);
         for (let i = 1; i < order.length; ++i) {
