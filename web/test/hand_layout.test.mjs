@@ -6,9 +6,8 @@
 // Usage: node --test web/test/hand_layout.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { repo } from './support.mjs';
+import { golden, goldenNames } from './support.mjs';
+import { readGoldenScreen } from '../tools/golden_screen.mjs';
 import { drawingAlone, layoutScreen, optionsOf } from '../hand_layout.mjs';
 
 const optionCases = [
@@ -31,12 +30,9 @@ test('the options of a row: each number with its text and price, up to the next 
   }
 });
 
-const goldenDir = join(repo, 'tests', 'golden');
-const screens = readdirSync(goldenDir).filter((name) => name.endsWith('.txt')).map((name) => {
-  const lines = readFileSync(join(goldenDir, name), 'utf8').split('\n');
-  const [, row, column, shown] = lines.find((line) => line.startsWith('cursor ')).match(/cursor (\d+),(\d+) (\w+)/);
-  return { name, rows: lines.slice(0, 25).map((line) => line.slice(1, -1)),
-    cursor: shown === 'shown' ? { row: Number(row), column: Number(column) } : null };
+const screens = goldenNames.map((name) => {
+  const { rows, cursor } = readGoldenScreen(golden(name), name);
+  return { name: `${name}.txt`, rows, cursor: cursor.shown ? cursor : null };
 });
 
 // The widths of 360 and 390 px phones at 15 and 16 px text, and a wider view.

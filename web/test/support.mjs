@@ -8,6 +8,7 @@ import { existsSync, mkdtempSync, readdirSync, rmSync, readFileSync } from 'node
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { readGoldenScreen } from '../tools/golden_screen.mjs';
 import puppeteer from 'puppeteer-core';
 
 export const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -248,20 +249,16 @@ export async function describeScreen(page) {
 }
 
 // The golden screens' names, and a golden screen drawn into the page
-// through the page's own drawing (what the game calls), its colours from
-// the file, its cursor as it stands; the view placed as for a line input
+// through the page's own drawing (what the game calls), its colours and
+// cursor from the file; the view placed as for a line input
 // where the cursor shows, else as for a key wait.
 export const goldenNames = readdirSync(join(repo, 'tests', 'golden'))
   .filter((name) => name.endsWith('.txt')).map((name) => name.slice(0, -4)).sort();
 
 export async function drawGolden(page, name) {
-  await page.evaluate((file) => {
-    const lines = file.split('\n');
-    const rows = lines.slice(0, 25).map((line, i) =>
-      [line.slice(1, -1), Uint8Array.from(lines[26 + i].slice(1, -1), (c) => parseInt(c, 16))]);
-    const [, row, column, shown] = file.match(/^cursor (\d+),(\d+) (\w+)$/m);
-    window.kartovenza.drawScreen(rows, { row: Number(row), column: Number(column), shown: shown === 'shown' });
-  }, golden(name));
+  await page.evaluate(({ rows, colours, cursor }) => {
+    window.kartovenza.drawScreen(rows.map((text, i) => [text, Uint8Array.from(colours[i])]), cursor);
+  }, readGoldenScreen(golden(name), name));
 }
 
 export function golden(name) {

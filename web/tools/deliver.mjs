@@ -18,6 +18,7 @@ import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync 
 import { dirname, extname, join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { build } from 'esbuild';
+import { readGoldenScreen } from './golden_screen.mjs';
 
 const out = process.argv[2];
 const here = dirname(new URL(import.meta.url).pathname);
@@ -87,16 +88,9 @@ async function servedScript() {
 // for each cell as the game hands them to the page, and the cursor; written
 // into index.html, where the page draws it before the game's code has come.
 function firstFrame() {
-  const golden = readFileSync(join(here, '..', '..', 'tests', 'golden', 'menus_logo.txt'), 'utf8').split('\n');
-  const rows = golden.slice(0, 25).map((line) => line.slice(1, -1));
-  const colours = golden.slice(26, 51).map((line) => [...line.slice(1, -1)].map((digit) => parseInt(digit, 16)));
-  for (const line of golden.slice(51)) {
-    const cell = line.match(/^cell (\d+),(\d+) background (\d+)( blink)?$/);
-    if (cell) colours[cell[1] - 1][cell[2] - 1] |= (Number(cell[3]) << 4) | (cell[4] ? 128 : 0);
-  }
-  const [, row, column, shown] = golden.find((line) => line.startsWith('cursor ')).match(/^cursor (\d+),(\d+) (\w+)$/);
-  if (rows.length !== 25 || rows.some((text) => [...text].length !== 80)) throw new Error('menus_logo: not a screen');
-  const frame = JSON.stringify({ rows, colours, cursor: [Number(row), Number(column), shown === 'shown', false] });
+  const golden = readFileSync(join(here, '..', '..', 'tests', 'golden', 'menus_logo.txt'), 'utf8');
+  const { rows, colours, cursor } = readGoldenScreen(golden, 'menus_logo');
+  const frame = JSON.stringify({ rows, colours, cursor: [cursor.row, cursor.column, cursor.shown, false] });
   const index = join(out, 'index.html');
   const html = readFileSync(index, 'utf8');
   const place = /(<script type="application\/json" id="first-frame">)[\s\S]*?(<\/script>)/;
