@@ -1,7 +1,7 @@
 // The page's modules import only what doc/architecture.md lists beside
-// each, so that the page keeps its floor plan: the grid (and its layout
-// for the hand) below everything, the game's module known to the bridge
-// alone.
+// each (read from its table), so that the page keeps its floor plan: the
+// grid (and its layout for the hand) below everything, the game's module
+// known to the bridge alone.
 //
 // Usage: node --test web/test/layers.test.mjs
 import { test } from 'node:test';
@@ -10,19 +10,12 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { repo } from './support.mjs';
 
-const mayImport = {
-  'hand_layout.mjs': [],
-  'grid.mjs': ['hand_layout.mjs'],
-  'keyboard.mjs': ['grid.mjs'],
-  'on_screen_keys.mjs': ['keyboard.mjs'],
-  'view.mjs': ['grid.mjs', 'keyboard.mjs'],
-  'screen_reader.mjs': ['grid.mjs'],
-  'storage_kept.mjs': [],
-  'career_store.mjs': ['storage_kept.mjs'],
-  'game_bridge.mjs': ['game.js'],
-  'career_file.mjs': ['career_store.mjs', 'game_bridge.mjs'],
-  'service_worker.mjs': [],
-};
+// The floor plan as doc/architecture.md's table of the page's modules has
+// it: each module's name, then what it may import ("nothing", or the
+// modules' names); page.js may import all of the above.
+const plan = readFileSync(join(repo, 'doc', 'architecture.md'), 'utf8').split('\n## The page')[1].split('\n## ')[0];
+const mayImport = Object.fromEntries([...plan.matchAll(/^\| `([\w.]+\.mjs)` \|.*\| ([^|]+) \|$/gm)]
+  .map(([, module, may]) => [module, may.trim() === 'nothing' ? [] : [...may.matchAll(/`([^`]+)`/g)].map(([, name]) => name)]));
 
 const web = join(repo, 'web');
 // Every module a file names: static imports, and dynamic ones.
