@@ -66,9 +66,10 @@ const cell = { width: 0, height: 0 };
 // The screen's box's height, as the last fit found it.
 let boxHeight = 0;
 
-// The lines drawn now, by row: [{ element, start, from, at }]; each line's
-// element by its row, cells, place and the row's version, which each change
-// of the row's text or colours moves on.
+// The lines drawn now, by row: [{ element, start, end, from, at, top }]
+// (its cells [start, end), the cell `from` at the view's column `at`, its
+// top in CSS px); each line's element by its row, cells, place and the
+// row's version, which each change of the row's text or colours moves on.
 let drawn = new Map();
 let built = new Map();
 const versions = new Array(25).fill(0);
@@ -118,10 +119,9 @@ function render() {
     if (!byRow.has(line.row)) byRow.set(line.row, []);
     byRow.get(line.row).push(line);
   }
-  for (const [row, list] of byRow) {
+  for (const list of byRow.values()) {
     const sorted = [...list].sort((a, b) => a.from - b.from);
     sorted.forEach((line, i) => startOf.set(line, [i === 0 ? 0 : line.from, i + 1 < sorted.length ? sorted[i + 1].from : 80]));
-    byRow.set(row, sorted);
   }
   // A line whose row and place are as before keeps its element, so that an
   // echo redraws only the row typed in.
