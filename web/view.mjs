@@ -62,9 +62,12 @@ function showView() {
   showHint();
 }
 
-// The game's wait now: 'line', 'key', 'pause', or null while it runs.
+// The game's wait now: 'line', 'key', 'pause', or null while it runs. A
+// question with numbered options puts the phone's keyboard down, so that
+// the page's keys come back for its number.
 export function waitChanged(kind) {
   waiting = kind;
+  if (kind === 'line' && keyboardUp && offersOptions()) typing.blur();
   showHint();
 }
 

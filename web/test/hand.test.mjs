@@ -281,9 +281,11 @@ test('with the phone\'s keyboard up the page\'s keys give way, the question and 
   await waitForKeyWait(page);
   await expectAllInView(page, 'the team\'s name with the keyboard up');
   await phoneKeyboard(page, 'Equipe Azul');
-  // The main menu asks for a number: the phone's keyboard goes, the keys come.
+  // The main menu asks for a number: the page puts the phone's keyboard
+  // down, and the keys come.
   await waitForText(page, 'Sua Escolha :');
   await waitForKeyWait(page);
+  assert.notEqual(await page.evaluate(() => document.activeElement?.id), 'typing', 'the phone\'s keyboard stays up');
   await keyboardUp(false);
   assert.equal(await keysShown(), true, 'the keys did not come back');
   await expectAllInView(page, 'the main menu, the keyboard down');
