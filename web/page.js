@@ -59,7 +59,8 @@ function typeText(text) {
 }
 
 // One update of the screen: its changed rows, then the cursor; then the
-// game's wait, which tells where the magnified view goes.
+// game's wait, at which the grid reads a question's options and scrolls a
+// screen taller than its box (placeView).
 let changed = [];
 const screen = {
   row(row, text, colours) {

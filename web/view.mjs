@@ -33,7 +33,7 @@ const store = (key, value) => {
 };
 
 // The player's choice, or the default the page's opening script set (the
-// magnified view where the whole screen would be too small to read).
+// layout for the hand where the whole screen would be too small to read).
 let magnifyChosen = root.dataset.magnified === 'true';
 let keyboardUp = false;
 let waiting = null;
