@@ -299,23 +299,24 @@ describe('in WebKitGTK', () => {
     if (!webkit) return t.skip('no WebKitWebDriver');
     const copy = await servedCopy();
     const browser = await webkit.newSession();
-    const screenShows = async (texts, timeout = 20000) => {
+    // Polls until met() holds, failing after `timeout` ms with what was
+    // awaited (and what seen() says then).
+    const until = async (met, what, { timeout = 20000, every = 50, seen = () => '' } = {}) => {
       const end = Date.now() + timeout;
-      for (;;) {
-        const state = await browser.script(() => ({
-          text: window.kartovenza?.screenText() ?? '', waiting: window.kartovenza?.waitingForKey() ?? false,
-        }));
-        if (state.waiting && texts.every((text) => state.text.includes(text))) return;
-        if (Date.now() > end) throw new Error(`WebKit: the screen never showed ${JSON.stringify(texts)}:\n${state.text}`);
-        await new Promise((resolve) => setTimeout(resolve, 50));
+      while (!(await met())) {
+        if (Date.now() > end) throw new Error(`WebKit: ${what}${await seen()}`);
+        await new Promise((resolve) => setTimeout(resolve, every));
       }
     };
+    const screenState = () => browser.script(() => ({
+      text: window.kartovenza?.screenText() ?? '', waiting: window.kartovenza?.waitingForKey() ?? false,
+    }));
+    const screenShows = (texts) => until(async () => {
+      const state = await screenState();
+      return state.waiting && texts.every((text) => state.text.includes(text));
+    }, `the screen never showed ${JSON.stringify(texts)}`, { seen: async () => `:\n${(await screenState()).text}` });
     const continueCareer = async () => {
-      const end = Date.now() + 20000;
-      while (!(await browser.script(() => document.querySelector('[data-career="continue"]') !== null))) {
-        if (Date.now() > end) throw new Error('WebKit: no Continuar');
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
+      await until(() => browser.script(() => document.querySelector('[data-career="continue"]') !== null), 'no Continuar');
       await browser.click('[data-career="continue"]');
       await screenShows(['Manager Conceição', 'Equipe Equipe Azul', 'Dinheiro            225000', 'Sua Escolha :']);
     };
@@ -328,11 +329,7 @@ describe('in WebKitGTK', () => {
       // The server's side: one download by the page, before its worker came
       // (which then keeps a copy of its own).
       const beforeWorker = async () => {
-        const end = Date.now() + 20000;
-        while (!copy.server.requests.some((request) => request.startsWith('/sw.js '))) {
-          if (Date.now() > end) throw new Error('WebKit: no service worker asked for');
-          await new Promise((resolve) => setTimeout(resolve, 50));
-        }
+        await until(() => copy.server.requests.some((request) => request.startsWith('/sw.js ')), 'no service worker asked for');
         return copy.server.requests.slice(0, copy.server.requests.findIndex((request) => request.startsWith('/sw.js ')));
       };
       assert.deepEqual((await beforeWorker()).filter((request) => request.startsWith('/game.wasm ')), ['/game.wasm 200']);
@@ -356,11 +353,8 @@ describe('in WebKitGTK', () => {
       await continueCareer();
 
       // Offline: the server gone, the page and the game from its worker.
-      const end = Date.now() + 30000;
-      while (!(await browser.script(() => navigator.serviceWorker?.controller != null))) {
-        if (Date.now() > end) throw new Error('WebKit: no service worker');
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
+      await until(() => browser.script(() => navigator.serviceWorker?.controller != null), 'no service worker',
+        { timeout: 30000, every: 100 });
       copy.server.close();
       await browser.reload();
       await continueCareer();
