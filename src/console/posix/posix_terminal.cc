@@ -356,7 +356,7 @@ void PosixTerminal::present(const TextScreen& screen) {
   if (!mayDraw()) return;
   // After a resize, the whole screen as soon as the gap allows.
   if (repaintPending_) {
-    if (monotonicNanos() >= nextResizeRepaint_) repaintForResize();
+    repaintForResize();  // which waits out the gap itself
     return;
   }
   std::string out;
