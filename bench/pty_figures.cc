@@ -307,11 +307,11 @@ void measureWindows(const std::string& game) {
     child.readFor(kSettle);
     const auto after = sampleProcess(child.pid());
     if (!before || !after) return failed("resizes: " + terminal, "the game is gone");
-    FigureRow cpu = atMost("resizes: 1000 a second for 5 s, time on CPU (schedstat), " + terminal,
-                           100.0 * static_cast<double>(after->cpuNanos - before->cpuNanos) / static_cast<double>(elapsed),
-                           5, "%", "<= 5 % of a core");
-    cpu.measured = fixed(100.0 * static_cast<double>(after->cpuNanos - before->cpuNanos) / static_cast<double>(elapsed), 2) +
-                   " % of a core";
+    const double cpuPercent =
+        100.0 * static_cast<double>(after->cpuNanos - before->cpuNanos) / static_cast<double>(elapsed);
+    FigureRow cpu = atMost("resizes: 1000 a second for 5 s, time on CPU (schedstat), " + terminal, cpuPercent, 5,
+                           "%", "<= 5 % of a core");
+    cpu.measured = fixed(cpuPercent, 2) + " % of a core";
     rows.push_back(cpu);
     child.send("3\r");  // (3) - Sair
     child.waitExit(2 * kSeconds);

@@ -1,6 +1,6 @@
 // A career saved in a file, on any system: the file (career_file.h, the
-// platform's own) opened and locked for the length of a run, and the career saved to it before every main menu
-// (CareerSavedAtMainMenu). A save that fails is told on the last row of that
+// platform's own) opened and locked for the length of a run, and the career
+// saved to it before every main menu (CareerSavedAtMainMenu). A save that fails is told on the last row of that
 // main menu, again when the game ends, and by the exit status.
 #pragma once
 

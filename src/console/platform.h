@@ -1,12 +1,12 @@
 // What the game needs from outside the process, behind narrow interfaces: a
-// monotonic clock, the local time of day and a terminal device. The POSIX
-// versions live beside this file; tests use fakes with a virtual clock.
+// monotonic clock, the local time of day and a terminal device. Each
+// platform's versions live in its folder beside this file (posix/, web/,
+// windows/); tests use fakes with a virtual clock.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
 #include <vector>
 
 #include "console/keys.h"

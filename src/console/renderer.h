@@ -120,7 +120,6 @@ class Renderer {
 
   ColorMode colorMode() const { return colors_; }
   CursorStyle cursorStyle() const { return cursorStyle_; }
-  EraseFill eraseFill() const { return erase_; }
   // Told once the terminal has answered, before the first frame.
   void setEraseFill(EraseFill erase) { erase_ = erase; }
 

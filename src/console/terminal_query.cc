@@ -98,13 +98,7 @@ void AnswerHold::step(char c, std::string& out) {
     }
   };
   switch (state_) {
-    case State::Idle:
-      if (c == '\x1b') {
-        hold(State::Escape);
-      } else {
-        out += c;
-      }
-      return;
+    case State::Idle: return passOn();  // nothing is held
     case State::Escape:
       if (c == 'P') return hold(State::Dcs);
       if (c == '[') return hold(State::Csi);

@@ -207,8 +207,8 @@ TEST(Renderer, OldTextIsErasedWhereTheEraseFillsInTheBackground) {
       vt.feed(out);
       expectShows(vt, after, ColorMode::Standard16);
       EXPECT_TRUE(vt.unknown().empty());
-      const bool erased = out.find("\x1b[K") != std::string::npos || out.find("\x1b[J") != std::string::npos ||
-                          out.find('X') != std::string::npos;
+      const bool erased = out.find("\x1b[K") != std::string::npos || out.find("\x1b[1K") != std::string::npos ||
+                          out.find("\x1b[J") != std::string::npos || out.find('X') != std::string::npos;
       if (terminal.erase == EraseFill::CurrentBackground) {
         EXPECT_NE(out.find(c.erase), std::string::npos) << ::testing::PrintToString(out);
         EXPECT_LT(out.size(), 40u) << ::testing::PrintToString(out);

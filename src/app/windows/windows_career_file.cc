@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 #include "app/career_text.h"
@@ -75,12 +74,6 @@ bool lockHandle(HANDLE handle) {
   OVERLAPPED at{};
   at.OffsetHigh = kLockOffsetHigh;
   return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
-}
-
-// The mutex each open career file holds, by its descriptor.
-std::map<int, HANDLE>& careerMutexes() {
-  static std::map<int, HANDLE> held;
-  return held;
 }
 
 // Takes the mutex of the file's full path (compared without case, as
@@ -252,32 +245,35 @@ WindowsCareerFile::Opened WindowsCareerFile::open(const std::string& given, Wind
   }
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
   if (fd < 0) return refuseHeld(reason(ERROR_TOO_MANY_OPEN_FILES));
-  careerMutexes()[fd] = mutex;
   removeLeftovers(given);
-  return Opened{WindowsCareerFile(name, given, fd, std::move(text), calls), {}};
+  return Opened{WindowsCareerFile(name, given, fd, mutex, std::move(text), calls), {}};
 }
 
-WindowsCareerFile::WindowsCareerFile(std::string name, std::string path, int fd, std::string text,
+WindowsCareerFile::WindowsCareerFile(std::string name, std::string path, int fd, void* mutex, std::string text,
                                      WindowsSaveCalls calls)
-    : name_(std::move(name)), path_(std::move(path)), fd_(fd), text_(std::move(text)), calls_(calls) {}
+    : name_(std::move(name)),
+      path_(std::move(path)),
+      fd_(fd),
+      mutex_(mutex),
+      text_(std::move(text)),
+      calls_(calls) {}
 
 WindowsCareerFile::WindowsCareerFile(WindowsCareerFile&& other) noexcept
     : name_(std::move(other.name_)),
       path_(std::move(other.path_)),
       fd_(other.fd_),
+      mutex_(other.mutex_),
       text_(std::move(other.text_)),
       calls_(other.calls_),
       error_(std::move(other.error_)) {
   other.fd_ = -1;
+  other.mutex_ = nullptr;
 }
 
 WindowsCareerFile::~WindowsCareerFile() {
   if (fd_ < 0) return;
   _close(fd_);
-  if (const auto held = careerMutexes().find(fd_); held != careerMutexes().end()) {
-    CloseHandle(held->second);
-    careerMutexes().erase(held);
-  }
+  if (mutex_ != nullptr) CloseHandle(mutex_);
 }
 
 bool WindowsCareerFile::fail(const std::string& step) {
@@ -328,12 +324,8 @@ bool WindowsCareerFile::save(std::string_view text) {
     if (replacedFd >= 0) _close(replacedFd);
     return fail("locking the new file");
   }
-  const auto held = careerMutexes().find(fd_);
-  const HANDLE mutex = held != careerMutexes().end() ? held->second : nullptr;
-  if (held != careerMutexes().end()) careerMutexes().erase(held);
   _close(fd_);
   fd_ = replacedFd;
-  if (mutex != nullptr) careerMutexes()[fd_] = mutex;
   // The folder's entry flushed too, where the file system lets a folder be.
   const HANDLE folder = CreateFileW(utf16(folderOf(path_)).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,

@@ -41,12 +41,14 @@ class WindowsCareerFile final : public CareerFile {
   const std::string& error() const override { return error_; }
 
  private:
-  WindowsCareerFile(std::string name, std::string path, int fd, std::string text, WindowsSaveCalls calls);
+  WindowsCareerFile(std::string name, std::string path, int fd, void* mutex, std::string text,
+                    WindowsSaveCalls calls);
   bool fail(const std::string& step);
 
   std::string name_;
   std::string path_;
-  int fd_ = -1;  // the open file holding the lock
+  int fd_ = -1;            // the open file holding the lock
+  void* mutex_ = nullptr;  // the HANDLE of the mutex named after the file's path, held for the run
   std::string text_;
   WindowsSaveCalls calls_;
   std::string error_;

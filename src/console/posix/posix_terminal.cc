@@ -356,7 +356,7 @@ void PosixTerminal::present(const TextScreen& screen) {
   if (!mayDraw()) return;
   // After a resize, the whole screen as soon as the gap allows.
   if (repaintPending_) {
-    if (monotonicNanos() >= nextResizeRepaint_) repaintForResize();
+    repaintForResize();  // which waits out the gap itself
     return;
   }
   std::string out;
@@ -496,19 +496,14 @@ InputEvent PosixTerminal::waitInput(WaitKind kind, std::optional<std::int64_t> d
       continue;
     }
     if (repaintPending_) repaintForResize();
-    int timeoutMillis = -1;
-    if (deadlineNanos) {
-      if (*deadlineNanos <= monotonicNanos()) return InputEvent::Timeout;
-      timeoutMillis = millisecondsUntil(*deadlineNanos);
-    }
-    if (repaintPending_) {
-      const int repaintMillis = millisecondsUntil(nextResizeRepaint_);
-      timeoutMillis = timeoutMillis < 0 ? repaintMillis : std::min(timeoutMillis, repaintMillis);
-    }
-    if (holdDeadline >= 0) {
-      const int holdMillis = millisecondsUntil(holdDeadline);
-      timeoutMillis = timeoutMillis < 0 ? holdMillis : std::min(timeoutMillis, holdMillis);
-    }
+    if (deadlineNanos && *deadlineNanos <= monotonicNanos()) return InputEvent::Timeout;
+    // poll() wakes at the first of the wait's deadline, a pending repaint's
+    // and the answer hold's.
+    std::optional<std::int64_t> wake = deadlineNanos;
+    const auto sooner = [&wake](std::int64_t at) { wake = wake ? std::min(*wake, at) : at; };
+    if (repaintPending_) sooner(nextResizeRepaint_);
+    if (holdDeadline >= 0) sooner(holdDeadline);
+    const int timeoutMillis = wake ? millisecondsUntil(*wake) : -1;
     // poll() skips a negative descriptor: after the end only signals wake it.
     const int wakeFd = posix::signalWakeFd();
     pollfd fds[2] = {{readMore ? input_ : -1, POLLIN, 0}, {wakeFd, POLLIN, 0}};

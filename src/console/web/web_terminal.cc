@@ -6,9 +6,9 @@
 
 #include <emscripten.h>
 
-#include "console/device_policy.h"
-
 #include <cmath>
+
+#include "console/device_policy.h"
 
 namespace kart {
 namespace {

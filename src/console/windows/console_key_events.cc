@@ -20,12 +20,15 @@ Held heldOf(std::uint32_t state) {
 // The xterm modifier parameter: 1 plus Shift 1, Alt 2, Ctrl 4.
 int parameterOf(Held held) { return 1 + (held.shift ? 1 : 0) + (held.alt ? 2 : 0) + (held.ctrl ? 4 : 0); }
 
-// CSI code u, or CSI code;m u with modifiers.
-std::string codePoint(unsigned code, int modifiers) {
-  std::string out = "\x1b[" + std::to_string(code);
+// CSI n final, or CSI n;m final with modifiers.
+std::string numberedKey(unsigned n, int modifiers, char final) {
+  std::string out = "\x1b[" + std::to_string(n);
   if (modifiers != 1) out += ";" + std::to_string(modifiers);
-  return out + "u";
+  return out + final;
 }
+
+// CSI code u, or CSI code;m u with modifiers.
+std::string codePoint(unsigned code, int modifiers) { return numberedKey(code, modifiers, 'u'); }
 
 // CSI X (or SS3 X for F1 to F4), or CSI 1;m X with modifiers.
 std::string letterKey(char final, int modifiers, bool ss3) {
@@ -34,11 +37,7 @@ std::string letterKey(char final, int modifiers, bool ss3) {
 }
 
 // CSI n ~, or CSI n;m ~ with modifiers.
-std::string tildeKey(int n, int modifiers) {
-  std::string out = "\x1b[" + std::to_string(n);
-  if (modifiers != 1) out += ";" + std::to_string(modifiers);
-  return out + "~";
-}
+std::string tildeKey(unsigned n, int modifiers) { return numberedKey(n, modifiers, '~'); }
 
 bool isBareKey(std::uint16_t key) {
   return key == vk::kShift || key == vk::kControl || key == vk::kMenu || key == vk::kCapital ||
