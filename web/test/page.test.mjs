@@ -79,7 +79,9 @@ test('plays from the opening through the team menu and a race, as in the termina
 test('starts focused, and a click on the screen gives the focus back', async () => {
   const page = await openPage(browser, server.url);
   const focused = () => page.evaluate(() => document.activeElement?.id === 'typing');
-  assert.equal(await focused(), true);
+  // The page takes the focus once its game starts, after the first frame and
+  // the career's lock: openPage returns as soon as the page's script is in.
+  await page.waitForFunction(() => document.activeElement?.id === 'typing', { timeout: 10000 });
   await page.evaluate(() => document.activeElement.blur());
   assert.equal(await focused(), false);
   await page.click('#grid');
