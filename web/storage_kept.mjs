@@ -4,7 +4,8 @@
 // The answer is never waited for: play goes on while a browser asks its
 // player. Where the browser refuses, a line under the screen says, once per
 // browser, that "Baixar carreira" keeps a safe copy; it goes at its button
-// or at the next key the player types, as play goes on.
+// or at the next key the player types, as play goes on. On a phone held
+// upright it says so in its short form, in the line of what a tap does.
 const saidKey = 'kartovenza.keepSaid';
 const note = document.getElementById('keep-note');
 let asked = false;

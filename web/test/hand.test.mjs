@@ -298,6 +298,38 @@ test('with the phone\'s keyboard up the page\'s keys give way, the question and 
   await page.close();
 });
 
+// Where the browser refuses to keep the page's storage, the line that says
+// "Baixar carreira" keeps a copy comes at the first save: on a small phone
+// held upright it takes the line of what a tap does, and every key of the
+// page stays in view.
+test('the note that a download keeps a copy leaves every key of the page in view on a portrait phone', async () => {
+  for (const [name, viewport] of phones) {
+    const page = await openPhone(viewport, {
+      script: 'navigator.storage.persisted = navigator.storage.persist = async () => false;',
+    });
+    for (const [text, step] of tappedGame.slice(0, 3)) {
+      await waitForText(page, text, 30000);
+      await waitForKeyWait(page, 30000);
+      if (step.name) await phoneKeyboard(page, step.name);
+      else await tapText(page, step.tap);
+    }
+    await waitForText(page, 'Sua Escolha :', 30000);
+    await page.waitForFunction(() => !document.getElementById('keep-note').hidden);
+    await page.evaluate(() => document.activeElement.blur());
+    await settle();
+    const cut = await page.evaluate(() => {
+      const bottom = window.visualViewport.height;
+      return [...document.querySelectorAll('#keys button.touch'), document.getElementById('keep-note')]
+        .filter((e) => { const r = e.getBoundingClientRect(); return r.top < 0 || r.bottom > bottom + 0.5; })
+        .map((e) => e.textContent.trim().slice(0, 20));
+    });
+    assert.deepEqual(cut, [], `${name}: out of view with the note shown`);
+    await expectAllInView(page, `${name} with the note shown`);
+    noErrors(page);
+    await page.close();
+  }
+});
+
 test('the reader hears every prompt, also one alone after an Enter; the rows are a list, with no node for a blank', async () => {
   const page = await openPhone(phones[1][1], { script: "localStorage.setItem('kartovenza.screenReader', '1');" });
   await waitForText(page, 'Pressione o nº e ENTER :');
