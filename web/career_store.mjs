@@ -4,9 +4,9 @@
 // stands on the career line. A saved text that the game could not read
 // (written by a newer page, or edited) is set aside before a new career
 // takes its place.
+import { careerKey } from './career_key.mjs';
 import { askToKeepStorage } from './storage_kept.mjs';
 
-export const careerKey = 'kartovenza.career';
 const unreadKey = 'kartovenza.career.unread';
 const careerLine = document.getElementById('career');
 

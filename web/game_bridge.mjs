@@ -1,37 +1,25 @@
-// The bridge to the game: the one place that knows the game's module. It
-// loads and compiles the game's code as the page starts, creates a game and
-// hands it Module.page, the object that src/console/web/web_terminal.cc and
+// The bridge to the game: the one place that runs the game's module. It
+// creates a game from the game's code (game_code.mjs brings it) and hands
+// it Module.page, the object that src/console/web/web_terminal.cc and
 // src/app/web/web_main.cc call for output, input, the end and the saved
 // career. Nothing here runs while the game waits: a wait is one pending
 // promise, settled by a key or by one browser timer for its deadline.
 
-// The game's code comes while the page already shows its first screen:
-// loadGame() asks for its module and its WebAssembly at once (one fetch of
-// game.wasm, compiled as it streams in, the same in every engine), and the
-// game compiles once, and stays compiled, so that playing again starts at
-// once. The one-file page (kartovenza.html, built by web/tools/deliver.mjs)
-// carries it in itself, in base64.
-export const inlinedGame = globalThis.kartovenzaGame;
-let gameModule = null;
-let compiled = null;
-export function loadGame() {
-  gameModule ??= import('./game.js');
-  compiled ??= inlinedGame
-    ? WebAssembly.compile(Uint8Array.from(atob(inlinedGame), (c) => c.charCodeAt(0)))
-    : WebAssembly.compileStreaming(fetch(new URL('game.wasm', import.meta.url)));
-}
+// The game's code comes while the page already shows its first screen
+// (game_code.mjs asks for it), and the game compiles once, and stays
+// compiled, so that playing again starts at once.
+import { inlinedGame, loadGame } from './game_code.mjs';
+
+export { inlinedGame };
 // Settles once the game's code has come and compiled (or failed to).
 export const gameLoaded = () => {
-  loadGame();
+  const { gameModule, compiled } = loadGame();
   return Promise.allSettled([gameModule, compiled]);
 };
-const createGame = (settings) => {
-  loadGame();
-  return gameModule.then(({ default: create }) => create(settings));
-};
+const createGame = (settings) => loadGame().gameModule.then(({ default: create }) => create(settings));
 let loadFailed = () => {};
 function instantiateWasm(imports, receive) {
-  compiled
+  loadGame().compiled
     .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
     .catch((error) => loadFailed(error));
   return {};

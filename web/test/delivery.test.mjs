@@ -178,7 +178,7 @@ describe('in Chromium', () => {
   });
 });
 
-// Beside every file over 4 KB: a .gz and a .br with its bytes, each smaller
+// Beside every file over 1 KB: a .gz and a .br with its bytes, each smaller
 // than it; none where compressing would only make it grow (the font).
 test('compressed copies stand beside every larger file', () => {
   const names = readdirSync(folder);
@@ -188,7 +188,7 @@ test('compressed copies stand beside every larger file', () => {
     const data = readFileSync(join(folder, name));
     for (const [suffix, expand, squeeze] of copies) {
       const copy = join(folder, name + suffix);
-      if (data.length <= 4096) {
+      if (data.length <= 1024) {
         assert.equal(existsSync(copy), false, `${name}${suffix}`);
       } else if (existsSync(copy)) {
         const packed = readFileSync(copy);
@@ -230,7 +230,7 @@ describe('web/serve', () => {
     ['kartovenza.html', 'gzip', 'gzip', 'text/html; charset=utf-8', true],
     ['', 'br', 'br', 'text/html; charset=utf-8', true],
     ['manifest.webmanifest', 'br', undefined, 'application/manifest+json', false],
-    ['icon.svg', 'gzip', undefined, 'image/svg+xml', false],
+    ['icon-192.png', 'gzip', undefined, 'image/png', false],
   ];
   const expanders = { br: brotliDecompressSync, gzip: gunzipSync };
   for (const [path, accept, encoding, type, varies] of cases) {

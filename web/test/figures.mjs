@@ -334,7 +334,8 @@ try {
 
   // With the CPU 4 times slower on a phone's network: the page and the page
   // without the game's code, in turn.
-  const runs = 5;
+  // Nine of each, in turns: one slow run moves the median less.
+  const runs = 9;
   const [pageFrames, noCodeFrames] = await slowFirstFrames(browser, [server.url, `${yardstickServer.url}no-code.html`], runs);
   const spread = (times) => `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)}`;
   for (const visit of ['cold', 'warm']) {

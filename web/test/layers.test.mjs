@@ -12,9 +12,9 @@ import { repo } from './support.mjs';
 
 // The floor plan as doc/architecture.md's table of the page's modules has
 // it: each module's name, then what it may import ("nothing", or the
-// modules' names); page.js may import all of the above.
+// modules' names); the page's start, page.js, among them.
 const plan = readFileSync(join(repo, 'doc', 'architecture.md'), 'utf8').split('\n## The page')[1].split('\n## ')[0];
-const mayImport = Object.fromEntries([...plan.matchAll(/^\| `([\w.]+\.mjs)` \|.*\| ([^|]+) \|$/gm)]
+const mayImport = Object.fromEntries([...plan.matchAll(/^\| `([\w.]+\.m?js)` \|.*\| ([^|]+) \|$/gm)]
   .map(([, module, may]) => [module, may.trim() === 'nothing' ? [] : [...may.matchAll(/`([^`]+)`/g)].map(([, name]) => name)]));
 
 const web = join(repo, 'web');
@@ -23,13 +23,11 @@ const importsOf = (file) => [...readFileSync(join(web, file), 'utf8')
   .matchAll(/(?:^import\b[^'"]*|\bimport\()\s*['"]\.\/([^'"]+)['"]/gm)].map(([, name]) => name);
 
 test('each module of the page imports only what it may', () => {
-  const modules = readdirSync(web).filter((name) => name.endsWith('.mjs'));
+  const modules = [...readdirSync(web).filter((name) => name.endsWith('.mjs')), 'page.js'];
   assert.deepEqual(modules.sort(), Object.keys(mayImport).sort(), 'a module the floor plan does not list');
   for (const module of modules) {
     for (const name of importsOf(module)) {
       assert.ok(mayImport[module].includes(name), `${module} imports ${name}`);
     }
   }
-  // page.js puts them together: it may import any of them, and not the game.
-  for (const name of importsOf('page.js')) assert.ok(name in mayImport, `page.js imports ${name}`);
 });

@@ -1258,9 +1258,10 @@ test('the screen reader hears each changed row in screen order, without the draw
   await context.close();
 });
 
-// The page's own files first: the font beside the page's script, and the
-// game's two files at once, each once, once the page's script runs.
-test('the font is asked for beside the page\'s script, the game\'s code at once, and each once', async () => {
+// The page's own files first: the font beside the page's start (page.js
+// and the file of modules it shares with the rest, play.js); then, once
+// the start runs, the game's two files and play.js at once; each once.
+test('the font is asked for beside the page\'s start, the game\'s code with the rest of the page, and each once', async () => {
   const events = [];
   const page = await openPage(browser, server.url, {
     listen: (opened) => {
@@ -1270,33 +1271,43 @@ test('the font is asked for beside the page\'s script, the game\'s code at once,
   });
   await waitForText(page, 'Apresenta');
   const at = (event) => events.indexOf(event);
-  assert.ok(at('ask /mono.woff2') >= 0 && at('ask /mono.woff2') < at('got /page.js'), events.join(', '));
-  const gameAsked = Math.max(at('ask /game.js'), at('ask /game.wasm'));
-  assert.ok(gameAsked < Math.min(at('got /game.js'), at('got /game.wasm')), `one after the other: ${events.join(', ')}`);
-  for (const file of ['/game.wasm', '/mono.woff2', '/game.js', '/page.js']) {
+  const shared = events.find((e) => /^ask \/shared-\w+\.js$/.test(e))?.slice(4);
+  assert.ok(shared, events.join(', '));
+  const together = (files) => {
+    const asked = Math.max(...files.map((file) => at(`ask ${file}`)));
+    assert.ok(files.every((file) => at(`ask ${file}`) >= 0), events.join(', '));
+    assert.ok(asked < Math.min(...files.map((file) => at(`got ${file}`))), `one after the other: ${events.join(', ')}`);
+  };
+  together(['/mono.woff2', '/page.js', shared]);
+  together(['/game.js', '/game.wasm', '/play.js']);
+  assert.ok(at('got /page.js') < at('ask /play.js'), events.join(', '));
+  for (const file of ['/game.wasm', '/mono.woff2', '/game.js', '/page.js', '/play.js', shared]) {
     assert.equal(events.filter((e) => e === `ask ${file}`).length, 1, `${file} is asked for twice`);
   }
   await page.close();
 });
 
 // On a first visit the opening's first screen comes with the page, while
-// the game's code is still on its way (held here until release()); the
-// game takes over from it.
-async function openWithTheCodeHeld() {
+// the game's code is still on its way (held here until release(); with
+// play.js, the rest of the page's script, where withRest); the game takes
+// over from it.
+async function openWithTheCodeHeld({ withRest = false, viewport = null } = {}) {
   const held = [];
   let holding = true;
+  const holds = withRest ? /\/(game\.(js|wasm)|play\.js)$/ : /\/game\.(js|wasm)$/;
   const page = await openPage(browser, server.url, {
     fixedClock: false,
+    viewport,
     listen: async (opened) => {
       await opened.setRequestInterception(true);
       opened.on('request', (r) => {
-        if (holding && /\/game\.(js|wasm)$/.test(new URL(r.url()).pathname)) held.push(r);
+        if (holding && holds.test(new URL(r.url()).pathname)) held.push(r);
         else r.continue();
       });
     },
   });
   await expectScreen(page, 'menus_logo');
-  assert.equal(held.length, 2, 'the game\'s code came before its first screen');
+  assert.equal(held.length, withRest ? 3 : 2, 'the game\'s code came before its first screen');
   const release = () => {
     holding = false;
     for (const request of held) request.continue();
@@ -1317,11 +1328,24 @@ test('the first screen comes before the game\'s code, and its pause counts from 
   await page.close();
 });
 
-test('keys typed before the game\'s code came are its first, in their order', async () => {
-  const { page, release } = await openWithTheCodeHeld();
-  // Help, typed at the title menu before the game could read it.
-  await type(page, '2\r');
-  release();
-  await expectScreenBy(page, 'menus_help');
-  await page.close();
-});
+// Help, asked for at the title menu before the game could read it: typed,
+// or tapped on the page's keys on a phone, before the game's code came,
+// and before the rest of the page's script too.
+const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+for (const [how, before, held, keys] of [
+  ['typed', 'the game\'s code', {}, (page) => type(page, '2\r')],
+  ['typed', 'the game\'s code and the rest of the page\'s script', { withRest: true }, (page) => type(page, '2\r')],
+  ['tapped on a phone', 'the rest of the page\'s script', { withRest: true, viewport: phone },
+    async (page) => {
+      await page.tap('[data-key="2"]');
+      await page.tap('[data-key="Enter"]');
+    }],
+]) {
+  test(`keys ${how} before ${before} came are the game's first, in their order`, async () => {
+    const { page, release } = await openWithTheCodeHeld(held);
+    await keys(page);
+    release();
+    await expectScreenBy(page, 'menus_help');
+    await page.close();
+  });
+}

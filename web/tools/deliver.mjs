@@ -5,11 +5,14 @@
 //   stylesheets, icon and font as inline text and data: URLs, the page's
 //   script bundled with every module it imports, the game's WebAssembly in
 //   base64 inside it;
-// - page.js: the page's script bundled with the page's modules, which it
-//   replaces in OUT, so that a first visit asks for one script beside the
-//   game's own game.js;
+// - page.js, play.js and one shared-*.js: the page's start and the rest of
+//   the page it asks for once its first frame is painted, bundled with the
+//   page's modules, which they replace in OUT; the modules both use stand
+//   in the shared file, which index.html preloads beside page.js;
 // - sw.js: the service worker with the build's version and its files;
-// - a .gz and a .br beside every file over 4 KB (where it is smaller), for
+// - index.html itself without its comments, its style and opening script
+//   minified: a first visit waits for every byte of it;
+// - a .gz and a .br beside every file over 1 KB (where it is smaller), for
 //   static servers that send precompressed files.
 //
 // Usage: node web/tools/deliver.mjs OUT
@@ -17,13 +20,13 @@ import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, extname, join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
-import { build } from 'esbuild';
+import { build, transform } from 'esbuild';
 import { readGoldenScreen } from './golden_screen.mjs';
 
 const out = process.argv[2];
 const here = dirname(new URL(import.meta.url).pathname);
 const oneFileName = 'kartovenza.html';
-const compressedAbove = 4096;
+const compressedAbove = 1024;
 
 const types = {
   '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png', '.woff2': 'font/woff2', '.wasm': 'application/wasm',
@@ -60,27 +63,43 @@ function attributes(tag) {
 // Text for inside a <script> element: nothing in it may end the element early.
 const scriptText = (code) => code.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
 
-// The module with every module it imports; those named in apart stay imports.
+// Modules named in apart stay imports, not bundled.
+const keptApart = (apart) => ({
+  name: 'apart',
+  setup(build) {
+    build.onResolve({ filter: /.*/ }, (args) => (apart.includes(args.path) ? { path: args.path, external: true } : undefined));
+  },
+});
+const bundling = { bundle: true, format: 'esm', charset: 'utf8', logLevel: 'error', minify: true };
+
+// The module with every module it imports, dynamic imports included.
 async function bundle(entry, apart = []) {
-  const keepApart = {
-    name: 'apart',
-    setup(build) {
-      build.onResolve({ filter: /.*/ }, (args) => (apart.includes(args.path) ? { path: args.path, external: true } : undefined));
-    },
-  };
-  const result = await build({
-    entryPoints: [entry], bundle: true, format: 'esm', write: false, charset: 'utf8', logLevel: 'error', minify: true,
-    plugins: [keepApart],
-  });
+  const result = await build({ ...bundling, entryPoints: [entry], write: false, plugins: [keptApart(apart)] });
   return result.outputFiles[0].text;
 }
 
-// Once: a folder delivered already holds the bundle and no modules.
+// Once: a folder delivered already holds the bundles and no modules. The
+// page's start (page.js) and the rest of the page it asks for once its
+// first frame is painted (play.js) share the modules both use in one more
+// file, which index.html asks for beside page.js, so that the start does
+// not wait for it.
 async function servedScript() {
   const modules = readdirSync(out).filter((name) => extname(name) === '.mjs');
   if (modules.length === 0) return;
-  writeFileSync(join(out, 'page.js'), await bundle(join(out, 'page.js'), ['./game.js']));
+  const result = await build({
+    ...bundling, entryPoints: [join(out, 'page.js'), join(out, 'play.mjs')], outdir: out, write: false,
+    splitting: true, entryNames: '[name]', chunkNames: 'shared-[hash]', metafile: true, plugins: [keptApart(['./game.js'])],
+  });
   for (const name of modules) rmSync(join(out, name));
+  for (const file of result.outputFiles) writeFileSync(file.path, file.text);
+  const start = Object.entries(result.metafile.outputs).find(([, { entryPoint }]) => entryPoint?.endsWith('page.js'))[1];
+  const preloads = start.imports.filter(({ kind }) => kind === 'import-statement')
+    .map(({ path }) => `<link rel="modulepreload" href="${path.split('/').pop()}">`);
+  const index = join(out, 'index.html');
+  const html = readFileSync(index, 'utf8');
+  const place = '<link rel="modulepreload" href="page.js">';
+  if (!html.includes(place)) throw new Error('index.html does not preload page.js');
+  writeFileSync(index, html.replace(place, () => [place, ...preloads].join('\n')));
 }
 
 // The opening's first screen, from the game's own golden screen of it
@@ -97,6 +116,23 @@ function firstFrame() {
   if (!place.test(html)) throw new Error('index.html has no place for the first frame');
   // No "<" in the element's text, which could end it early.
   writeFileSync(index, html.replace(place, (whole, open, close) => `${open}${frame.replace(/</g, '\\u003c')}${close}`));
+}
+
+// index.html as the browser needs it: its comments, those of its style and
+// the indentation of its lines gone, its style and its opening script
+// minified (the page's text has nothing preformatted).
+async function minifiedPage() {
+  const index = join(out, 'index.html');
+  let html = readFileSync(index, 'utf8').replace(/<!--[\s\S]*?-->/g, '');
+  const minified = [];
+  for (const [whole, open, code, close] of html.matchAll(/(<style>|<script>)([\s\S]*?)(<\/style>|<\/script>)/g)) {
+    // Names kept: minified again, the text is the same.
+    const { code: small } = await transform(code,
+      { loader: open === '<style>' ? 'css' : 'js', minifyWhitespace: true, minifySyntax: true, charset: 'utf8' });
+    minified.push([whole, `${open}${small.trim()}${close}`]);
+  }
+  for (const [whole, small] of minified) html = html.replace(whole, () => small);
+  writeFileSync(index, html.replace(/\n[ \t]+/g, '\n').replace(/\n{2,}/g, '\n'));
 }
 
 async function oneFilePage() {
@@ -177,6 +213,7 @@ function precompress() {
 }
 
 firstFrame();
+await minifiedPage();
 await oneFilePage();
 await servedScript();
 const version = serviceWorker();
