@@ -329,10 +329,12 @@ export function fit() {
   cell.width = width;
   cell.height = height;
   boxHeight = screenBox.clientHeight;
-  const root = document.documentElement.style;
-  root.setProperty('--cell-width', `${width}px`);
-  root.setProperty('--cell-height', `${height}px`);
-  root.setProperty('--columns', String(columns));
+  // On the screen's box, which holds all that uses them: set on the page's
+  // root, they would restyle the whole page.
+  const box = screenBox.style;
+  box.setProperty('--cell-width', `${width}px`);
+  box.setProperty('--cell-height', `${height}px`);
+  box.setProperty('--columns', String(columns));
   grid.style.fontSize = `${(width / advance) * (1 + 1e-5)}px`;
   grid.dataset.fitted = '';
   render();

@@ -1,16 +1,16 @@
 // The page's start: all that a first visit waits for beside the page's HTML
 // and its font. It takes the keys (the keyboard's and those under the
 // screen), sets the view's switches, lays the screen out for the window and
-// draws the opening's first screen; once that frame is painted, it asks at once for the game's code
-// and for the rest of the page (play.mjs), which put together everything
-// around the game. Keys typed before the rest has come are the game's first,
-// in their order.
+// draws the opening's first screen; once that frame is painted, it asks at
+// once for the game's code and for the rest of the page (play.mjs), which
+// puts everything together around the game. Keys typed before the rest has
+// come are the game's first, in their order.
 import {
   cursorAt, drawCursor, drawRow, drawScreen, isCursorShown, openScreen, screenText,
 } from './grid.mjs';
 import { focusGame, keyboard } from './keyboard.mjs';
 import { onScreenKeys } from './on_screen_keys.mjs';
-import { viewSwitches } from './view.mjs';
+import { followViewport, viewSwitches } from './view.mjs';
 import { careerKey } from './career_key.mjs';
 import { loadGame } from './game_code.mjs';
 
@@ -38,15 +38,14 @@ function takeKeys(own) {
 }
 onScreenKeys((text) => ways.typeText(text), focusGame);
 keyboard((text) => ways.typeText(text), () => ways.waitKind(), () => ways.pressBare());
-viewSwitches(focusGame);
 
-// The opening's first screen, drawn on a first visit (no career kept):
+// The opening's first screen, shown on a first visit (no career kept):
 // web/build writes it into index.html from the game's own golden screen.
 // The game takes over from it, its first pause counted from the moment the
 // player saw it (shownAt: the frame's animation frame, just before the
 // browser paints it).
 const firstFrame = { shownAt: null, rows: [] };
-function drawFirstFrame() {
+function firstFrameData() {
   let kept = null;
   try {
     kept = localStorage.getItem(careerKey);
@@ -54,19 +53,22 @@ function drawFirstFrame() {
     // no storage: nothing kept
   }
   const data = document.getElementById('first-frame')?.textContent.trim();
-  if (kept !== null || !data) return false;
-  const { rows, colours, cursor } = JSON.parse(data);
-  firstFrame.rows = rows.map((text, y) => [text, Uint8Array.from(colours[y])]);
-  firstFrame.rows.forEach(([text, cells], y) => drawRow(y + 1, text, cells));
-  drawCursor(...cursor);
-  return true;
+  return kept !== null || !data ? null : JSON.parse(data);
 }
 
-// The first frame, laid out as the view's switches say, painted before
-// anything else is asked for (in a tab out of sight, which paints nothing,
-// at once); then the screen follows the window's size.
-const painted = new Promise((resolve) => {
-  if (!drawFirstFrame()) {
+// Its rows first, then the view's switches, which lay the screen out and
+// draw it once, then its cursor; painted before anything else is asked for
+// (in a tab out of sight, which paints nothing, at once). Then the screen
+// follows the window's size.
+const frame = firstFrameData();
+if (frame) {
+  firstFrame.rows = frame.rows.map((text, y) => [text, Uint8Array.from(frame.colours[y])]);
+  firstFrame.rows.forEach(([text, cells], y) => drawRow(y + 1, text, cells));
+}
+viewSwitches(focusGame);
+if (frame) drawCursor(...frame.cursor);
+await new Promise((resolve) => {
+  if (!frame) {
     resolve();
   } else if (document.visibilityState === 'visible') {
     requestAnimationFrame(() => {
@@ -78,8 +80,8 @@ const painted = new Promise((resolve) => {
     resolve();
   }
 });
-await painted;
 openScreen();
+followViewport();
 loadGame();
 try {
   const { playInPage } = await import('./play.mjs');

@@ -115,6 +115,14 @@ export function viewSwitches(focusGame) {
     focusGame();
   });
   turnSaid = stored(turnKey) === '1';
+  showView();
+}
+
+// From the first frame on, the page is held to the visible part of the
+// window (a phone's keyboard up, a window resized). Not before: on a first
+// layout that part is the whole window, which the style takes already, and
+// setting it costs a layout of the whole page.
+export function followViewport() {
   for (const target of [window.visualViewport, window].filter(Boolean)) {
     target.addEventListener('resize', viewportChanged);
   }
@@ -122,5 +130,4 @@ export function viewSwitches(focusGame) {
   typing.addEventListener('focus', viewportChanged);
   typing.addEventListener('blur', viewportChanged);
   viewportChanged();
-  showView();
 }

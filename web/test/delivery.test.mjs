@@ -178,6 +178,27 @@ describe('in Chromium', () => {
   });
 });
 
+// web/build copies the page's modules into a folder that may hold an
+// earlier build: its shared file of modules goes, and the worker lists
+// only files that are there.
+test('a build over an older one leaves none of its bundles behind', () => {
+  const dir = mkdtempSync(join(tmpdir(), 'kartovenza-page-'));
+  try {
+    cpSync(folder, dir, { recursive: true });
+    const web = join(repo, 'web');
+    for (const name of readdirSync(web).filter((n) => /\.(mjs|html)$|^page\.js$/.test(n))) cpSync(join(web, name), join(dir, name));
+    writeFileSync(join(dir, 'shared-OLDBUILD.js'), 'export const old = 1;\n');
+    execFileSync('node', [join(web, 'tools', 'deliver.mjs'), dir]);
+    const names = readdirSync(dir);
+    assert.deepEqual(names.filter((n) => /^shared-/.test(n) && n.endsWith('.js')).length, 1, names.join(', '));
+    assert.ok(!names.some((n) => n.endsWith('.mjs') || n.startsWith('shared-OLDBUILD')), names.join(', '));
+    const listed = JSON.parse(readFileSync(join(dir, 'sw.js'), 'utf8').match(/^const files = (.*);$/m)[1]);
+    for (const name of listed) assert.ok(names.includes(name), `the worker lists ${name}`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 // Beside every file over 1 KB: a .gz and a .br with its bytes, each smaller
 // than it; none where compressing would only make it grow (the font).
 test('compressed copies stand beside every larger file', () => {

@@ -303,7 +303,7 @@ try {
     await waitForText(sized, '@@ @  @@ @@');
     // The cell as the page sets it: the whole screen's, or the hand's.
     const cell = await sized.evaluate(() => {
-      const style = getComputedStyle(document.documentElement);
+      const style = getComputedStyle(document.getElementById('grid'));
       const size = (name) => parseFloat(style.getPropertyValue(name)).toFixed(2);
       return `${size('--cell-width')} x ${size('--cell-height')} px`;
     });

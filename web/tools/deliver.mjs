@@ -90,7 +90,10 @@ async function servedScript() {
     ...bundling, entryPoints: [join(out, 'page.js'), join(out, 'play.mjs')], outdir: out, write: false,
     splitting: true, entryNames: '[name]', chunkNames: 'shared-[hash]', metafile: true, plugins: [keptApart(['./game.js'])],
   });
-  for (const name of modules) rmSync(join(out, name));
+  // The modules go, and a shared file an earlier build left in OUT with them.
+  for (const name of readdirSync(out)) {
+    if (modules.includes(name) || /^shared-\w+\.js$/.test(name)) rmSync(join(out, name));
+  }
   for (const file of result.outputFiles) writeFileSync(file.path, file.text);
   const start = Object.entries(result.metafile.outputs).find(([, { entryPoint }]) => entryPoint?.endsWith('page.js'))[1];
   const preloads = start.imports.filter(({ kind }) => kind === 'import-statement')
