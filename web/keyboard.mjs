@@ -6,8 +6,8 @@
 // wait; at a line input, a tap on an option the screen offers answers with
 // its number, and one elsewhere opens the phone's keyboard and types nothing.
 import { optionAt, screenBox } from './grid.mjs';
+import { touch } from './view.mjs';
 
-export const touch = matchMedia('(pointer: coarse)');
 export const typing = document.createElement('textarea');
 typing.id = 'typing';
 typing.setAttribute('aria-label', 'Entrada do jogo');
@@ -59,6 +59,8 @@ export function focusGame() {
 
 // typeText takes what is typed; waitKind() tells the game's wait: 'line',
 // 'key', 'pause' or null; pressBare() is a press that types nothing.
+// Returns what a key pressed on the page itself does, for keys pressed
+// before the keyboard was set up (page.js keeps them).
 export function keyboard(typeText, waitKind, pressBare) {
   // What the field holds of a composition that the game already has.
   let composed = '';
@@ -127,10 +129,9 @@ export function keyboard(typeText, waitKind, pressBare) {
     focusGame();
   });
   // Keys that reach the page itself, after a click left the field (to select
-  // text on the screen): they go to the game, and the field takes the focus
-  // back.
-  document.addEventListener('keydown', (event) => {
-    if (document.activeElement !== document.body || event.defaultPrevented) return;
+  // text on the screen), or before the field was there: they go to the
+  // game, and the field takes the focus.
+  const pageKey = (event) => {
     if (keyDown(event)) {
       focusGame();
     } else if (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey) {
@@ -138,6 +139,9 @@ export function keyboard(typeText, waitKind, pressBare) {
       typeText(event.key);
       focusGame();
     }
+  };
+  document.addEventListener('keydown', (event) => {
+    if (document.activeElement === document.body && !event.defaultPrevented) pageKey(event);
   });
 
   // A touch keeps the focus in the field, so that the phone's keyboard stays
@@ -168,4 +172,5 @@ export function keyboard(typeText, waitKind, pressBare) {
     if (option !== null) typeText(`\x15${option}\r`);
     if (!touch.matches || (kind === 'line' && option === null)) focusGame();
   });
+  return pageKey;
 }

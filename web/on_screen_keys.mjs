@@ -4,15 +4,23 @@
 // sends (keyboard.mjs). A tap leaves the focus where it was, so that a
 // phone's keyboard stays as it is (up, or put away at a question with
 // options).
-import { keyText, touch } from './keyboard.mjs';
+import { keyText } from './keyboard.mjs';
+import { touch } from './view.mjs';
 
+// Sets the keys up; returns what a click on one does, for clicks made
+// before (page.js keeps them): its key typed.
 export function onScreenKeys(typeText, focusGame) {
+  const press = (button) => {
+    typeText(keyText(button.dataset.key));
+    if (!touch.matches) focusGame();
+  };
   for (const button of document.querySelectorAll('[data-key]')) {
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('mousedown', (event) => event.preventDefault());
-    button.addEventListener('click', () => {
-      typeText(keyText(button.dataset.key));
-      if (!touch.matches) focusGame();
-    });
+    button.addEventListener('click', () => press(button));
   }
+  return (event) => {
+    const button = event.target.closest?.('[data-key]');
+    if (button) press(button);
+  };
 }

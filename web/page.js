@@ -1,16 +1,14 @@
 // The page's start: all that a first visit waits for beside the page's HTML
-// and its font. It takes the keys (the keyboard's and those under the
-// screen), sets the view's switches, lays the screen out for the window and
-// draws the opening's first screen; once that frame is painted, it asks at
-// once for the game's code and for the rest of the page (play.mjs), which
-// puts everything together around the game. Keys typed before the rest has
-// come are the game's first, in their order.
+// and its font. It sets the view's switches, lays the screen out for the
+// window and draws the opening's first screen; once that frame is painted,
+// it asks at once for the game's code and for the rest of the page
+// (play.mjs), which puts everything together around the game, the keyboard
+// included. Keys pressed before then (the keyboard's, and taps on the keys
+// under the screen) are kept, and are the game's first, in their order.
 import {
   cursorAt, drawCursor, drawRow, drawScreen, isCursorShown, openScreen, screenText,
 } from './grid.mjs';
-import { focusGame, keyboard } from './keyboard.mjs';
-import { onScreenKeys } from './on_screen_keys.mjs';
-import { followViewport, viewSwitches } from './view.mjs';
+import { viewSwitches } from './view.mjs';
 import { careerKey } from './career_key.mjs';
 import { loadGame } from './game_code.mjs';
 
@@ -28,16 +26,23 @@ const kartovenza = {
 };
 window.kartovenza = kartovenza;
 
-// Where the keys go: a queue until the rest of the page takes them
-// (takeKeys) with the game's own ways in; no wait to end before then.
-const early = [];
-const ways = { typeText: (text) => early.push(text), waitKind: () => null, pressBare: () => false };
-function takeKeys(own) {
-  Object.assign(ways, own);
-  for (const text of early.splice(0)) own.typeText(text);
+// Keys pressed on the page itself (not on one of its buttons), and clicks
+// (on the keys under the screen among them), until the rest of the page
+// takes them (keptKeys).
+const kept = [];
+const keep = (event) => {
+  if (event.type === 'keydown' && document.activeElement !== document.body) return;
+  kept.push(event);
+};
+document.addEventListener('keydown', keep);
+document.addEventListener('click', keep);
+function keptKeys() {
+  document.removeEventListener('keydown', keep);
+  document.removeEventListener('click', keep);
+  return kept.splice(0);
 }
-onScreenKeys((text) => ways.typeText(text), focusGame);
-keyboard((text) => ways.typeText(text), () => ways.waitKind(), () => ways.pressBare());
+// The focus goes to the keyboard's field once there is one.
+let focusGame = () => {};
 
 // The opening's first screen, shown on a first visit (no career kept):
 // web/build writes it into index.html from the game's own golden screen.
@@ -46,14 +51,14 @@ keyboard((text) => ways.typeText(text), () => ways.waitKind(), () => ways.pressB
 // browser paints it).
 const firstFrame = { shownAt: null, rows: [] };
 function firstFrameData() {
-  let kept = null;
+  let career = null;
   try {
-    kept = localStorage.getItem(careerKey);
+    career = localStorage.getItem(careerKey);
   } catch {
     // no storage: nothing kept
   }
   const data = document.getElementById('first-frame')?.textContent.trim();
-  return kept !== null || !data ? null : JSON.parse(data);
+  return career !== null || !data ? null : JSON.parse(data);
 }
 
 // Its rows first, then the view's switches, which lay the screen out and
@@ -65,7 +70,7 @@ if (frame) {
   firstFrame.rows = frame.rows.map((text, y) => [text, Uint8Array.from(frame.colours[y])]);
   firstFrame.rows.forEach(([text, cells], y) => drawRow(y + 1, text, cells));
 }
-viewSwitches(focusGame);
+viewSwitches(() => focusGame());
 if (frame) drawCursor(...frame.cursor);
 await new Promise((resolve) => {
   if (!frame) {
@@ -81,11 +86,10 @@ await new Promise((resolve) => {
   }
 });
 openScreen();
-followViewport();
 loadGame();
 try {
   const { playInPage } = await import('./play.mjs');
-  playInPage({ firstFrame, takeKeys, kartovenza });
+  focusGame = playInPage({ firstFrame, keptKeys, kartovenza });
 } catch (error) {
   document.getElementById('status').textContent = `O jogo não pôde ser carregado: ${error}`;
 }

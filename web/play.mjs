@@ -1,11 +1,13 @@
 // The page around the game, once its start (page.js) has shown the first
-// frame: the saved career and its file buttons, the
-// screen reader and the offline copy, put together around the game
-// (game_bridge.mjs, the one module that runs it), with the keys the start
-// took, and what the tests read of the game (window.kartovenza).
+// frame: the keyboard and the keys under the screen, the saved career and
+// its file buttons, the screen reader and the offline copy, put together
+// around the game (game_bridge.mjs, the one module that runs it), with the
+// keys pressed before, and what the tests read of the game
+// (window.kartovenza).
 import { drawCursor, drawRow, placeView, resetScreen } from './grid.mjs';
-import { focusGame } from './keyboard.mjs';
-import { waitChanged } from './view.mjs';
+import { focusGame, keyboard, typing } from './keyboard.mjs';
+import { onScreenKeys } from './on_screen_keys.mjs';
+import { followViewport, waitChanged } from './view.mjs';
 import { careerForGame, careerGameStarts, careerStoreFor, holdCareer } from './career_store.mjs';
 import { careerFileButtons } from './career_file.mjs';
 import { announce, screenReaderSwitch } from './screen_reader.mjs';
@@ -115,18 +117,29 @@ function gameEnded() {
 }
 
 // The rest of the page, set up around the first frame (firstFrame) that
-// the start drew, with the keys it took (takeKeys), then the first game.
-export async function playInPage(start) {
+// the start drew: the keyboard first, which takes the keys pressed before
+// (keptKeys), then the first game. Returns what gives the keyboard the
+// focus, for the start's switches.
+export function playInPage(start) {
   firstFrame = start.firstFrame;
   kartovenza = Object.assign(start.kartovenza, { waitingForKey, waitKind });
-  start.takeKeys({ typeText, waitKind, pressBare });
+  const pressed = onScreenKeys(typeText, focusGame);
+  const pageKey = keyboard(typeText, waitKind, pressBare);
+  for (const event of start.keptKeys()) {
+    if (event.type === 'keydown') pageKey(event);
+    else pressed(event);
+  }
+  followViewport(typing);
   careerStoreFor(play, focusGame);
   careerFileButtons(play, focusGame);
   keepNote(focusGame);
   screenReaderSwitch(focusGame);
-  await holdCareer(false);
-  play();
-  // The worker copies the page's files once the game's code is in: its copy
-  // is then a revalidation of what the browser holds, not a second download.
-  gameLoaded().then(() => registerServiceWorker(inlinedGame));
+  holdCareer(false).then(() => {
+    play();
+    // The worker copies the page's files once the game's code is in: its
+    // copy is then a revalidation of what the browser holds, not a second
+    // download.
+    gameLoaded().then(() => registerServiceWorker(inlinedGame));
+  });
+  return focusGame;
 }

@@ -6,9 +6,12 @@
 // on a touch screen how to type or go on, and that a turned phone shows it
 // larger.
 import { offersOptions, setMagnified } from './grid.mjs';
-import { touch, typing } from './keyboard.mjs';
 
 const root = document.documentElement;
+// A touch screen: the page's keys show, a tap says what it does.
+export const touch = matchMedia('(pointer: coarse)');
+// The keyboard's field (keyboard.mjs), once the page follows the viewport.
+let typing = null;
 const magnifyKey = 'kartovenza.magnified';
 const contrastKey = 'kartovenza.contrast';
 const turnKey = 'kartovenza.turnSaid';
@@ -67,7 +70,7 @@ function showView() {
 // the page's keys come back for its number.
 export function waitChanged(kind) {
   waiting = kind;
-  if (kind === 'line' && keyboardUp && offersOptions()) typing.blur();
+  if (kind === 'line' && keyboardUp && offersOptions()) typing?.blur();
   showHint();
 }
 
@@ -118,11 +121,12 @@ export function viewSwitches(focusGame) {
   showView();
 }
 
-// From the first frame on, the page is held to the visible part of the
-// window (a phone's keyboard up, a window resized). Not before: on a first
-// layout that part is the whole window, which the style takes already, and
-// setting it costs a layout of the whole page.
-export function followViewport() {
+// Once the keyboard's field is there, the page is held to the visible part
+// of the window (a phone's keyboard up, a window resized). Not before the
+// first frame: on a first layout that part is the whole window, which the
+// style takes already, and setting it costs a layout of the whole page.
+export function followViewport(field) {
+  typing = field;
   for (const target of [window.visualViewport, window].filter(Boolean)) {
     target.addEventListener('resize', viewportChanged);
   }
