@@ -47,7 +47,7 @@ import time
 
 # sshd's privilege separation folder, held as the hosting test and the
 # sessions benchmark hold it.
-from ssh_sessions import hold_run_sshd, release_run_sshd
+from ssh_sessions import hold_run_sshd, release_run_sshd, start_sshd
 
 PER_ADDRESS = 6
 LOGINS = 20
@@ -90,43 +90,6 @@ def guide_settings(guide):
         if line.strip():
             lines.append(line.strip())
     return lines
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start_sshd(scratch, settings):
-    port = free_port()
-    config = os.path.join(scratch, "sshd_config")
-    with open(config, "w") as f:
-        f.write("\n".join(settings) + f"""
-ListenAddress 127.0.0.1
-ListenAddress [::1]
-Port {port}
-HostKey {scratch}/host_key
-PidFile {scratch}/sshd.pid
-AuthorizedKeysFile {scratch}/authorized_keys
-UsePAM no
-StrictModes no
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-PermitRootLogin prohibit-password
-DisableForwarding yes
-ForceCommand echo through
-""")
-    log = open(os.path.join(scratch, "sshd.log"), "w")
-    sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config], stderr=log)
-    for _ in range(100):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=1).close()
-            return sshd, port
-        except OSError:
-            time.sleep(0.1)
-    sshd.kill()
-    sys.exit("ssh_crowd: sshd did not start: " + open(os.path.join(scratch, "sshd.log")).read())
 
 
 class Crowd:
@@ -252,7 +215,8 @@ def main():
         subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", f"{scratch}/host_key"], check=True)
         subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", f"{scratch}/key"], check=True)
         shutil.copy(f"{scratch}/key.pub", f"{scratch}/authorized_keys")
-        sshd, port = start_sshd(scratch, settings)
+        sshd, port = start_sshd(scratch, settings + ["ListenAddress [::1]", "ForceCommand echo through"],
+                                who="ssh_crowd")
         try:
             print(f"ssh_crowd: {label or 'the guide'}: {'; '.join(settings)}", file=sys.stderr)
             for count, kind in crowds:

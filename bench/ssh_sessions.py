@@ -60,11 +60,15 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_sshd(scratch, command, cores):
+def start_sshd(scratch, settings, cores=None, who="ssh_sessions"):
+    """A private sshd on 127.0.0.1, its keys and files in scratch, pinned to
+    cores where given; settings come first, since sshd keeps the first value
+    it reads for most keywords. Returns it and its port once it answers."""
     port = free_port()
     config = os.path.join(scratch, "sshd_config")
     with open(config, "w") as f:
-        f.write(f"""ListenAddress 127.0.0.1
+        f.write("\n".join(settings) + f"""
+ListenAddress 127.0.0.1
 Port {port}
 HostKey {scratch}/host_key
 PidFile {scratch}/sshd.pid
@@ -74,22 +78,21 @@ StrictModes no
 PasswordAuthentication no
 KbdInteractiveAuthentication no
 PermitRootLogin prohibit-password
-MaxStartups 200:30:300
 DisableForwarding yes
-PermitTunnel no
-PermitUserRC no
-ForceCommand {command}
 """)
-    log = open(os.path.join(scratch, "sshd.log"), "w")
-    sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config], stderr=log,
-                            preexec_fn=lambda: os.sched_setaffinity(0, cores))
+    log_name = os.path.join(scratch, "sshd.log")
+    with open(log_name, "w") as log:
+        sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config], stderr=log,
+                                preexec_fn=(lambda: os.sched_setaffinity(0, cores)) if cores else None)
     for _ in range(100):
         try:
             socket.create_connection(("127.0.0.1", port), timeout=1).close()
             return sshd, port
         except OSError:
             time.sleep(0.1)
-    raise SystemExit("ssh_sessions: sshd did not start")
+    sshd.kill()
+    with open(log_name) as log:
+        sys.exit(f"{who}: sshd did not start: {log.read()}")
 
 
 class Client:
@@ -189,7 +192,8 @@ def measure(scratch, account, command, ready, sessions, cores):
     """Returns the memory per session in KiB ({"sshd", "command", "rss"}), the
     CPU share of the cores in % (all, and the forced commands' part) and the
     echo latencies in s."""
-    sshd, port = start_sshd(scratch, command, cores)
+    sshd, port = start_sshd(scratch, ["MaxStartups 200:30:300", "PermitTunnel no", "PermitUserRC no",
+                                      f"ForceCommand {command}"], cores)
     clients = []
     selector = selectors.DefaultSelector()
 
